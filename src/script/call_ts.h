@@ -1,0 +1,35 @@
+// The delegates through which native code calls the script. The script
+// fills them; all are empty at load.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/delegate.h"
+#include "engine/core/object.h"
+
+class CallTS {
+ public:
+  using LangFunc = engine::Delegate<std::string(const std::string& key, const std::vector<std::string>& args)>;
+  using TickFunc = engine::Delegate<void(float)>;
+  using ProtoFunc = engine::Delegate<void(int mainKey, int sonKey, engine::ByteArray buffer)>;
+
+  static inline LangFunc GetUILang;
+  static inline LangFunc GetLang;
+  static inline TickFunc GlobalUpdate;
+  static inline TickFunc GlobalFixedUpdate;
+  static inline TickFunc GlobalLateUpdate;
+  static inline ProtoFunc HandleProtoReceive;
+
+  /// Hands a received game message to the script (main thread).
+  static void CallHandleProtoReceive(int mainKey, int sonKey, engine::ByteArray bytes);
+
+  static void Clear() {
+    GetUILang = nullptr;
+    GetLang = nullptr;
+    GlobalUpdate = nullptr;
+    GlobalFixedUpdate = nullptr;
+    GlobalLateUpdate = nullptr;
+    HandleProtoReceive = nullptr;
+  }
+};

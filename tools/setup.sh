@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks to build and test the client.
+# V8 comes from Debian's libnode. Where the installed nodejs package conflicts
+# with libnode-dev, the two packages are fetched and unpacked into the build
+# tree instead ($1, default build/), and CMake is pointed there.
+set -euo pipefail
+
+build_dir=${1:-build}
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+pkgs=(g++ cmake ninja-build pkg-config git
+      libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev nlohmann-json3-dev
+      libgtest-dev libgmock-dev googletest libbenchmark-dev
+      python3 clang libclang-rt-14-dev nginx-light)
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+updated=0
+apt_update() {
+  if [ $updated -eq 0 ]; then $sudo_cmd apt-get update -qq; updated=1; fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# V8 headers and library.
+have_system_v8() {
+  [ -f /usr/include/nodejs/deps/v8/include/v8.h ] && ls /usr/lib/*/libnode.so.108* >/dev/null 2>&1
+}
+if ! have_system_v8; then
+  local_root="$build_dir/libnode"
+  if [ ! -f "$local_root/usr/include/nodejs/deps/v8/include/v8-inspector.h" ]; then
+    apt_update
+    if DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends libnode-dev 2>/dev/null; then
+      :
+    else
+      mkdir -p "$local_root/debs"
+      (cd "$local_root/debs" && apt-get download libnode108 libnode-dev)
+      for d in "$local_root"/debs/*.deb; do dpkg-deb -x "$d" "$local_root"; done
+    fi
+  fi
+  # libnode108's own run-time needs (libuv, c-ares, icu, brotli...) come with it
+  # when installed; the unpacked copy needs them present.
+  if [ -d "$local_root/debs" ]; then
+    deps=$(dpkg-deb -f "$local_root"/debs/libnode108*.deb Depends | tr ',' '\n' | sed -E 's/\(.*\)//; s/\|.*//; s/^ +//; s/ +$//' | grep -v '^$' | grep -v '^libc6' || true)
+    need=()
+    for p in $deps; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+    done
+    if [ ${#need[@]} -gt 0 ]; then
+      apt_update
+      DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${need[@]}"
+    fi
+  fi
+fi
+echo "setup: done"
