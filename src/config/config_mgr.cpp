@@ -1,0 +1,281 @@
+// The parse is one pass over the text with no copy of it: sections and cells
+// are views found with memchr, each record is built from N views and moved
+// into its table. A table is published as soon as its section is read, so a
+// failure later in the text leaves the earlier tables set.
+//
+// Record bound: with C cells in a section, records start at j = 0, N, 2N ...
+// while j < C - 1, and each needs cells j .. j + N - 1. So the empty cell after
+// a final CR LF never starts a record, one stray cell is ignored, and two or
+// more cells short of a record are an error (in the two-cell tables two extra
+// cells are simply one more record).
+#include "src/config/config_mgr.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr size_t npos = std::string_view::npos;
+
+// Position of the next CR LF at or after p, or npos.
+size_t FindCrLf(std::string_view s, size_t p) {
+  while (true) {
+    size_t r = s.find('\r', p);
+    if (r == npos || r + 1 >= s.size()) return npos;
+    if (s[r + 1] == '\n') return r;
+    p = r + 1;
+  }
+}
+
+// The cells of one record, with the index of the cell being read for errors.
+struct Cells {
+  const std::string_view* c;
+  int64_t base;
+  int64_t current;
+
+  std::string_view At(size_t i) {
+    current = base + static_cast<int64_t>(i);
+    return c[i];
+  }
+  int32_t Int(size_t i) { return ConfigUtility::ParseInt(At(i)); }
+  float Float(size_t i) { return ConfigUtility::ParseFloat(At(i)); }
+  bool Bool(size_t i) { return ConfigUtility::ParseBool(At(i)); }
+  std::string Text(size_t i) { return std::string(At(i)); }
+  std::optional<IntList> Ints(size_t i) { return ConfigUtility::ParseIntList(At(i)); }
+  std::optional<StringList> Strings(size_t i) { return ConfigUtility::ParseStringList(At(i)); }
+  std::optional<FloatList2> Floats2(size_t i) { return ConfigUtility::ParseFloatList2(At(i)); }
+  template <class E>
+  E Enum(size_t i) { return static_cast<E>(Int(i)); }
+};
+
+/* ROW BUILDERS, one per table, cells in field order */
+
+ChargeConfigItem BuildCharge(Cells& c) { return {c.Int(0), c.Int(1)}; }
+GameLevelConfigItem BuildGameLevel(Cells& c) { return {c.Int(0), c.Int(1)}; }
+SpineAniConfigItem BuildSpineAni(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  return {key,        id,         c.Text(2),  c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
+          c.Text(7),  c.Text(8),  c.Text(9),  c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
+}
+SpineFileConfigItem BuildSpineFile(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  std::string path = c.Text(2), file = c.Text(3);
+  int32_t atlas = c.Int(4);
+  bool auto_play = c.Bool(5);
+  int32_t ani = c.Int(6);
+  bool dir = c.Bool(7), pvc = c.Bool(8);
+  return {key, id, std::move(path), std::move(file), atlas, auto_play, ani, dir, pvc, c.Text(9)};
+}
+SpineClipConfigItem BuildSpineClip(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  auto parts = c.Ints(2);
+  int32_t file = c.Int(3);
+  return {key, id, std::move(parts), file, c.Strings(4)};
+}
+SpineBoneConfigItem BuildSpineBone(Cells& c) {
+  auto key = c.Enum<SpineBoneType>(0);
+  auto bone = c.Enum<SpineBoneType>(1);
+  return {key, bone, c.Text(2)};
+}
+SpineBoneDisplayOverlayConfigItem BuildOverlay(Cells& c) {
+  std::string key = c.Text(0);
+  int32_t k1 = c.Int(1), k2 = c.Int(2);
+  auto bone = c.Enum<SpineBoneType>(3);
+  auto job = c.Enum<RoleJobType>(4);
+  return {std::move(key), k1, k2, bone, job, c.Ints(5)};
+}
+SFAniFileConfigItem BuildSFAniFile(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  std::string file = c.Text(2);
+  return {key, id, std::move(file), c.Ints(3)};
+}
+EffectAniConfigItem BuildEffectAni(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1), file = c.Int(2);
+  float sx = c.Float(3), sy = c.Float(4);
+  bool top = c.Bool(5);
+  float speed = c.Float(6);
+  bool loop = c.Bool(7);
+  return {key, id, file, sx, sy, top, speed, loop, c.Bool(8)};
+}
+EditorBaseConfigItem BuildEditorBase(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  auto type = c.Enum<EditorCellType>(2);
+  std::string icon = c.Text(3), atlas = c.Text(4);
+  int32_t cx = c.Int(5), cy = c.Int(6), bubble = c.Int(7);
+  return {key, id, type, std::move(icon), std::move(atlas), cx, cy, bubble, c.Bool(8)};
+}
+GameAssetConfigItem BuildGameAsset(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  std::string icon = c.Text(2);
+  auto overlay = c.Strings(3);
+  return {key, id, std::move(icon), std::move(overlay), c.Floats2(4)};
+}
+AudioFileConfigItem BuildAudioFile(Cells& c) {
+  int32_t key = c.Int(0), id = c.Int(1);
+  auto type = c.Enum<AudioType>(2);
+  int32_t file = c.Int(3);
+  return {key, id, type, file, c.Float(4)};
+}
+
+// Reads one table section into a new table named `name`.
+template <class K, class V, size_t N, class Build>
+std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s,
+                                                   Build build) {
+  ConfigData<K, V> data;
+  std::array<std::string_view, N> views;
+  Cells cells{views.data(), 0, 0};
+  size_t p = 0;
+  int64_t j = 0;
+  try {
+    // A record starts only when at least two cells remain: a CR LF follows.
+    for (size_t next = FindCrLf(s, p); next != npos; next = FindCrLf(s, p)) {
+      for (size_t i = 0; i < N; ++i) {
+        size_t e = i == 0 ? next : FindCrLf(s, p);
+        if (e == npos) {
+          if (i + 1 < N) {
+            cells.current = j + static_cast<int64_t>(i) + 1;
+            throw ConfigPartialRecordError("Index was outside the bounds of the array: record of " +
+                                           std::to_string(N) + " cells cut short in " + name);
+          }
+          views[i] = s.substr(p);
+          p = s.size();
+        } else {
+          views[i] = s.substr(p, e - p);
+          p = e + kCrLf.size();
+        }
+      }
+      cells.base = j;
+      V row = build(cells);
+      K key = row.UniqueKey();
+      data.Set(std::move(key), std::move(row));
+      j += static_cast<int64_t>(N);
+    }
+  } catch (ConfigError& e) {
+    if (e.Section() < 0) e.SetLocation(section, cells.current);
+    throw;
+  }
+  return std::make_shared<const BaseConfig<K, V>>(name, std::move(data));
+}
+
+struct OverlayIndexHolder {
+  std::shared_ptr<const ConfigMgr::SpineBoneDisplayOverlayConfigTable> table;  // keeps the rows alive
+  SpineBoneDisplayOverlayConfigIndex index;
+};
+
+}  // namespace
+
+std::shared_ptr<const ConfigMgr::ChargeConfigTable> ConfigMgr::charge_config_;
+std::shared_ptr<const ConfigMgr::GameLevelConfigTable> ConfigMgr::game_level_config_;
+std::shared_ptr<const ConfigMgr::SpineAniConfigTable> ConfigMgr::spine_ani_config_;
+std::shared_ptr<const ConfigMgr::SpineFileConfigTable> ConfigMgr::spine_file_config_;
+std::shared_ptr<const ConfigMgr::SpineClipConfigTable> ConfigMgr::spine_clip_config_;
+std::shared_ptr<const ConfigMgr::SpineBoneConfigTable> ConfigMgr::spine_bone_config_;
+std::shared_ptr<const ConfigMgr::SpineBoneDisplayOverlayConfigTable> ConfigMgr::spine_bone_display_overlay_config_;
+std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex> ConfigMgr::spine_bone_display_overlay_config_map_;
+std::shared_ptr<const ConfigMgr::SFAniFileConfigTable> ConfigMgr::sf_ani_file_config_;
+std::shared_ptr<const ConfigMgr::EffectAniConfigTable> ConfigMgr::effect_ani_config_;
+std::shared_ptr<const ConfigMgr::EditorBaseConfigTable> ConfigMgr::editor_base_config_;
+std::shared_ptr<const ConfigMgr::GameAssetConfigTable> ConfigMgr::game_asset_config_;
+std::shared_ptr<const ConfigMgr::AudioFileConfigTable> ConfigMgr::audio_file_config_;
+std::shared_ptr<const ::AudioConfig> ConfigMgr::audio_config_;
+
+void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
+  if (!configText) throw ConfigMissingTextError("Object reference not set to an instance of an object: no configuration text");
+  std::string_view text = *configText;
+  // Editors that save UTF-8 with a signature put U+FEFF before the first cell.
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+
+  size_t pos = 0;
+  bool more = true;
+  auto section = [&](int k) {
+    if (!more) {
+      ConfigMissingSectionError e("Index was outside the bounds of the array: the configuration text has only " +
+                                  std::to_string(k) + " sections, 13 needed");
+      e.SetLocation(k, -1);
+      throw e;
+    }
+    size_t e = text.find('#', pos);
+    std::string_view s;
+    if (e == npos) {
+      s = text.substr(pos);
+      more = false;
+    } else {
+      s = text.substr(pos, e - pos);
+      pos = e + 1;
+    }
+    return s;
+  };
+
+  charge_config_ = ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), BuildCharge);
+  game_level_config_ = ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), BuildGameLevel);
+  spine_ani_config_ = ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), BuildSpineAni);
+  spine_file_config_ = ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), BuildSpineFile);
+  spine_clip_config_ = ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), BuildSpineClip);
+  spine_bone_config_ =
+      ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5), BuildSpineBone);
+  spine_bone_display_overlay_config_ = ParseTable<std::string, SpineBoneDisplayOverlayConfigItem, 6>(
+      6, "SpineBoneDisplayOverlayConfig", section(6), BuildOverlay);
+  {
+    // Two-key index of the overlay rows; for a repeated pair the row that
+    // comes last in the table's order stays.
+    auto holder = std::make_shared<OverlayIndexHolder>();
+    holder->table = spine_bone_display_overlay_config_;
+    for (const auto& [key, row] : holder->table->Data()) holder->index[row.MainKey1()][row.MainKey2()] = &row;
+    spine_bone_display_overlay_config_map_ =
+        std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex>(holder, &holder->index);
+  }
+  sf_ani_file_config_ = ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), BuildSFAniFile);
+  effect_ani_config_ = ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), BuildEffectAni);
+  editor_base_config_ =
+      ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9), BuildEditorBase);
+  game_asset_config_ = ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), BuildGameAsset);
+  audio_file_config_ = ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), BuildAudioFile);
+
+  // Section 12: one record of eight audio ids; further cells are ignored.
+  std::string_view s = section(12);
+  std::array<int32_t, 8> ids{};
+  size_t p = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    size_t e = FindCrLf(s, p);
+    std::string_view cell;
+    if (e == npos) {
+      if (i + 1 < ids.size()) {
+        ConfigAudioCellsError err("Index was outside the bounds of the array: the audio section has " +
+                                  std::to_string(i + 1) + " cells, 8 needed");
+        err.SetLocation(12, static_cast<int64_t>(i) + 1);
+        throw err;
+      }
+      cell = s.substr(p);
+      p = s.size();
+    } else {
+      cell = s.substr(p, e - p);
+      p = e + kCrLf.size();
+    }
+    try {
+      ids[i] = ConfigUtility::ParseInt(cell);
+    } catch (ConfigError& err) {
+      err.SetLocation(12, static_cast<int64_t>(i));
+      throw;
+    }
+  }
+  audio_config_ = std::make_shared<const ::AudioConfig>("AudioConfig", ids[0], ids[1], ids[2], ids[3], ids[4], ids[5],
+                                                        ids[6], ids[7]);
+}
+
+void ConfigMgr::Reset() {
+  charge_config_.reset();
+  game_level_config_.reset();
+  spine_ani_config_.reset();
+  spine_file_config_.reset();
+  spine_clip_config_.reset();
+  spine_bone_config_.reset();
+  spine_bone_display_overlay_config_.reset();
+  spine_bone_display_overlay_config_map_.reset();
+  sf_ani_file_config_.reset();
+  effect_ani_config_.reset();
+  editor_base_config_.reset();
+  game_asset_config_.reset();
+  audio_file_config_.reset();
+  audio_config_.reset();
+}

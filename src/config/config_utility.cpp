@@ -1,0 +1,686 @@
+// Cell scanners. Each list parser is one left-to-right pass with a pending
+// element text; the rules for unbalanced brackets, stray text and doubled
+// quotes are those of the game's own table tool and script, which parse the
+// same cells, so they are kept as they are (see the tests for the odd cases).
+// Pending texts are std::string locals: numbers fit the small-string buffer,
+// so a numeric list allocates only its vectors.
+#include "src/config/config_utility.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+constexpr size_t kQuoteLimit = 48;  // cell text shown in an error
+
+std::string Quoted(std::string_view text) {
+  std::string s = "\"";
+  if (text.size() > kQuoteLimit) {
+    s.append(text.substr(0, kQuoteLimit));
+    s += "...";
+  } else {
+    s.append(text);
+  }
+  s += "\"";
+  return s;
+}
+
+[[noreturn]] void FormatFail(std::string_view what, std::string_view text) {
+  throw ConfigFormatError(std::string(what) + " is not in a correct format: " + Quoted(text));
+}
+
+bool IsNumberWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimNumberWhite(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsNumberWhite(s[b])) ++b;
+  while (e > b && IsNumberWhite(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Whole text as a decimal int; no empty-gives-0 rule. A malformed text is a
+// format error even when its digits would also overflow.
+int32_t IntFromText(std::string_view cell) {
+  std::string_view t = TrimNumberWhite(cell);
+  size_t i = 0;
+  bool neg = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i == t.size()) FormatFail("Integer", cell);
+  for (size_t k = i; k < t.size(); ++k) {
+    if (!IsDigit(t[k])) FormatFail("Integer", cell);
+  }
+  const char* begin = neg ? t.data() : t.data() + i;
+  int32_t v = 0;
+  auto r = std::from_chars(begin, t.data() + t.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    throw ConfigOverflowError("Value was either too large or too small for an Int32: " + Quoted(cell));
+  }
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) FormatFail("Integer", cell);
+  return v;
+}
+
+// Whole text as a float: [sign] digits with "," groups (before the point)
+// [. digits] [e [sign] digits]; out-of-range values give an infinity or zero.
+float FloatFromText(std::string_view cell) {
+  std::string_view t = TrimNumberWhite(cell);
+  char small[96];
+  std::string large;
+  char* buf = small;
+  if (t.size() + 2 > sizeof small) {
+    large.resize(t.size() + 2);
+    buf = large.data();
+  }
+  size_t n = 0, i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    neg = t[i] == '-';
+    ++i;
+  }
+  if (neg) buf[n++] = '-';
+  bool digits = false, point = false;
+  // Decimal exponent of the first non-zero digit, for out-of-range results.
+  int64_t int_digits = 0, lead_zeros = 0;
+  bool nonzero = false;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (IsDigit(c)) {
+      buf[n++] = c;
+      digits = true;
+      if (c != '0') nonzero = true;
+      if (!point) {
+        if (nonzero) ++int_digits;
+      } else if (!nonzero) {
+        ++lead_zeros;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+      buf[n++] = '.';
+    } else if (c == ',' && digits && !point) {
+      // group separator
+    } else {
+      break;
+    }
+  }
+  if (!digits) FormatFail("Float", cell);
+  int64_t exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t j = i + 1;
+    bool eneg = false;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) {
+      eneg = t[j] == '-';
+      ++j;
+    }
+    if (j < t.size() && IsDigit(t[j])) {
+      buf[n++] = 'e';
+      if (eneg) buf[n++] = '-';
+      for (; j < t.size() && IsDigit(t[j]); ++j) {
+        buf[n++] = t[j];
+        if (exponent < 1000000000) exponent = exponent * 10 + (t[j] - '0');
+      }
+      if (eneg) exponent = -exponent;
+      i = j;
+    }
+  }
+  if (i != t.size()) FormatFail("Float", cell);
+  float v = 0;
+  auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    int64_t magnitude = (int_digits > 0 ? int_digits : -lead_zeros) + exponent;
+    float m = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    return neg ? -m : m;
+  }
+  if (r.ec != std::errc() || r.ptr != buf + n) FormatFail("Float", cell);
+  return v;
+}
+
+template <class T>
+T ElemFromText(std::string_view text) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    return IntFromText(text);
+  } else {
+    return FloatFromText(text);
+  }
+}
+
+/* FLAT LISTS */
+
+template <class T>
+std::vector<T> ScanNumberList(std::string_view cell) {
+  std::vector<T> out;
+  std::string pending;
+  for (char c : cell) {
+    if (c == '[') continue;
+    if (c == ']') {
+      // The pending text survives: "[1]]" gives 1 twice.
+      if (!pending.empty()) out.push_back(ElemFromText<T>(pending));
+    } else if (c == ',') {
+      out.push_back(ElemFromText<T>(pending));
+      pending.clear();
+    } else {
+      pending.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Quote state of the string scanners: the parity of the quote count decides
+// inside/outside; `seen` is "count > 0" (a quote since the last element).
+struct QuoteState {
+  bool inside = false;
+  bool seen = false;
+  // Judges c; true when it was consumed inside quotes.
+  bool Consume(char c, std::string& pending) {
+    if (c == '"') {
+      inside = !inside;
+      seen = true;
+    }
+    if (inside) {
+      if (c != '"') pending.push_back(c);
+      return true;
+    }
+    return false;
+  }
+  void Reset() { seen = false; }
+};
+
+std::vector<std::string> ScanStringList(std::string_view cell) {
+  std::vector<std::string> out;
+  std::string pending;
+  QuoteState q;
+  for (char c : cell) {
+    if (q.Consume(c, pending)) continue;
+    if (c == ']') {
+      if (q.seen) out.push_back(pending);  // pending is not cleared here
+      q.Reset();
+    } else if (c == ',') {
+      if (q.seen) out.push_back(std::move(pending));
+      pending.clear();
+      q.Reset();
+    }
+    // '[' and unquoted text are skipped
+  }
+  return out;
+}
+
+/* NESTED LISTS */
+
+// Element policy of the nested scanners.
+template <class T>
+struct NumberElems {
+  using Elem = T;
+  std::string pending;
+  bool Quoted(char) { return false; }
+  void Other(char c) { pending.push_back(c); }  // at every depth
+  bool CanTake() const { return !pending.empty(); }
+  T Take() { return ElemFromText<T>(pending); }
+  void EndElement() { pending.clear(); }
+};
+
+struct StringElems {
+  using Elem = std::string;
+  std::string pending;
+  QuoteState q;
+  bool Quoted(char c) { return q.Consume(c, pending); }
+  void Other(char) {}
+  bool CanTake() const { return q.seen; }
+  std::string Take() { return std::move(pending); }
+  void EndElement() {
+    pending.clear();
+    q.Reset();
+  }
+};
+
+// Depth d starts at 0; lists of levels 2..L are current between their
+// brackets and reach their parent only at their closing bracket.
+template <class P>
+std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
+  using E = typename P::Elem;
+  std::vector<std::vector<E>> out;
+  std::vector<E> cur2;
+  P p;
+  int64_t d = 0;
+  for (char c : cell) {
+    if (p.Quoted(c)) continue;
+    if (c == '[') {
+      if (d == 1) cur2.clear();
+      ++d;
+    } else if (c == ']') {
+      if (d == 2) {
+        if (p.CanTake()) cur2.push_back(p.Take());
+        out.push_back(std::move(cur2));
+        cur2.clear();
+        p.EndElement();
+      }
+      --d;
+    } else if (c == ',') {
+      if (d == 2) {
+        if (p.CanTake()) cur2.push_back(p.Take());
+        p.EndElement();
+      }
+    } else {
+      p.Other(c);
+    }
+  }
+  return out;
+}
+
+template <class P>
+std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_view cell) {
+  using E = typename P::Elem;
+  std::vector<std::vector<std::vector<E>>> out;
+  std::vector<std::vector<E>> cur2;
+  std::vector<E> cur3;
+  P p;
+  int64_t d = 0;
+  for (char c : cell) {
+    if (p.Quoted(c)) continue;
+    if (c == '[') {
+      if (d == 1) cur2.clear();
+      if (d == 2) cur3.clear();
+      ++d;
+    } else if (c == ']') {
+      if (d == 3) {
+        if (p.CanTake()) cur3.push_back(p.Take());
+        cur2.push_back(std::move(cur3));
+        cur3.clear();
+        p.EndElement();
+      } else if (d == 2) {
+        out.push_back(std::move(cur2));
+        cur2.clear();
+        // Text pending at this depth is dropped; quotes are not reset.
+        p.pending.clear();
+      }
+      --d;
+    } else if (c == ',') {
+      if (d == 3) {
+        if (p.CanTake()) cur3.push_back(p.Take());
+        p.EndElement();
+      }
+    } else {
+      p.Other(c);
+    }
+  }
+  return out;
+}
+
+/* BASE64 */
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t kBad = 0xFF, kWhite = 0xFE, kPad = 0xFD;
+
+struct DecodeTable {
+  uint8_t v[256];
+  constexpr DecodeTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = kBad;
+    for (int i = 0; i < 64; ++i) v[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    v[' '] = v['\t'] = v['\r'] = v['\n'] = kWhite;
+    v['='] = kPad;
+  }
+};
+constexpr DecodeTable kDecode;
+
+[[noreturn]] void Base64Fail(const char* why) {
+  throw ConfigFormatError(std::string("The input is not a valid Base-64 string: ") + why);
+}
+
+/* UTF-8 */
+
+// Length (1-4) of the well-formed sequence at p, or 0; then *bad is the
+// length of the maximal ill-formed subpart (at least 1).
+int Utf8SequenceAt(const uint8_t* p, const uint8_t* end, size_t* bad) {
+  uint8_t b0 = p[0];
+  if (b0 < 0x80) return 1;
+  int need;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    *bad = 1;
+    return 0;
+  }
+  for (int k = 1; k <= need; ++k) {
+    if (p + k >= end || p[k] < lo || p[k] > hi) {
+      *bad = static_cast<size_t>(k);
+      return 0;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return need + 1;
+}
+
+// Offset of the first ill-formed byte, or size when all is well-formed.
+size_t FirstInvalidUtf8(std::string_view s) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+  const uint8_t* begin = p;
+  const uint8_t* end = p + s.size();
+  while (p < end) {
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if ((w & 0x8080808080808080ull) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    size_t bad;
+    int len = Utf8SequenceAt(p, end, &bad);
+    if (len == 0) return static_cast<size_t>(p - begin);
+    p += len;
+  }
+  return s.size();
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+// Code points of a UTF-8 text, ill-formed parts as U+FFFD.
+template <class F>
+void ForEachCodePoint(std::string_view s, F&& f) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
+  const uint8_t* end = p + s.size();
+  while (p < end) {
+    size_t bad;
+    int len = Utf8SequenceAt(p, end, &bad);
+    if (len == 0) {
+      f(kReplacement);
+      p += bad;
+      continue;
+    }
+    uint32_t cp = p[0];
+    if (len == 2) cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    if (len == 3) cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    if (len == 4) cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    f(cp);
+    p += len;
+  }
+}
+
+std::string TextToBytes(ConfigUtility::Encoding encoding, std::string_view text) {
+  using E = ConfigUtility::Encoding;
+  std::string out;
+  if (encoding == E::UTF8) {
+    if (ConfigUtility::IsValidUtf8(text)) return std::string(text);
+    ForEachCodePoint(text, [&](uint32_t cp) { AppendUtf8(out, cp); });
+    return out;
+  }
+  out.reserve(text.size() * (encoding == E::Unicode || encoding == E::BigEndianUnicode ? 2 : 1));
+  auto unit16 = [&](uint32_t u) {
+    char a = static_cast<char>(u & 0xFF), b = static_cast<char>(u >> 8);
+    if (encoding == E::Unicode) {
+      out.push_back(a);
+      out.push_back(b);
+    } else {
+      out.push_back(b);
+      out.push_back(a);
+    }
+  };
+  ForEachCodePoint(text, [&](uint32_t cp) {
+    switch (encoding) {
+      case E::ASCII: out.push_back(cp < 0x80 ? static_cast<char>(cp) : '?'); break;
+      case E::Latin1: out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?'); break;
+      default:
+        if (cp < 0x10000) {
+          unit16(cp);
+        } else {
+          cp -= 0x10000;
+          unit16(0xD800 | (cp >> 10));
+          unit16(0xDC00 | (cp & 0x3FF));
+        }
+    }
+  });
+  return out;
+}
+
+std::string BytesToText(ConfigUtility::Encoding encoding, std::string bytes) {
+  using E = ConfigUtility::Encoding;
+  if (encoding == E::UTF8) return ConfigUtility::DecodeUtf8(std::move(bytes));
+  std::string out;
+  out.reserve(bytes.size());
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t n = bytes.size();
+  switch (encoding) {
+    case E::ASCII:
+      for (size_t i = 0; i < n; ++i) out.push_back(p[i] < 0x80 ? static_cast<char>(p[i]) : '?');
+      break;
+    case E::Latin1:
+      for (size_t i = 0; i < n; ++i) AppendUtf8(out, p[i]);
+      break;
+    default: {
+      bool le = encoding == E::Unicode;
+      auto unit = [&](size_t i) -> uint32_t {
+        return le ? (p[i] | (p[i + 1] << 8)) : ((p[i] << 8) | p[i + 1]);
+      };
+      size_t i = 0;
+      for (; i + 1 < n; i += 2) {
+        uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+          uint32_t u2 = unit(i + 2);
+          if (u2 >= 0xDC00 && u2 <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
+            i += 2;
+            continue;
+          }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+      }
+      if (i < n) AppendUtf8(out, kReplacement);  // odd trailing byte
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+/* SCALAR CELLS */
+
+int32_t ConfigUtility::ParseInt(std::string_view cell) {
+  if (cell.empty()) return 0;
+  return IntFromText(cell);
+}
+
+float ConfigUtility::ParseFloat(std::string_view cell) {
+  if (cell.empty()) return 0.0f;
+  return FloatFromText(cell);
+}
+
+bool ConfigUtility::ParseBool(std::string_view cell) {
+  if (cell.empty()) return false;
+  std::string_view t = TrimNumberWhite(cell);
+  auto equals = [&](std::string_view word) {
+    if (t.size() != word.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      char c = t[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (equals("true")) return true;
+  if (equals("false")) return false;
+  FormatFail("Boolean", cell);
+}
+
+/* LIST CELLS */
+
+std::optional<IntList> ConfigUtility::ParseIntList(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanNumberList<int32_t>(cell);
+}
+std::optional<FloatList> ConfigUtility::ParseFloatList(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanNumberList<float>(cell);
+}
+std::optional<StringList> ConfigUtility::ParseStringList(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanStringList(cell);
+}
+std::optional<IntList2> ConfigUtility::ParseIntList2(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList2<NumberElems<int32_t>>(cell);
+}
+std::optional<FloatList2> ConfigUtility::ParseFloatList2(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList2<NumberElems<float>>(cell);
+}
+std::optional<StringList2> ConfigUtility::ParseStringList2(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList2<StringElems>(cell);
+}
+std::optional<IntList3> ConfigUtility::ParseIntList3(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList3<NumberElems<int32_t>>(cell);
+}
+std::optional<FloatList3> ConfigUtility::ParseFloatList3(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList3<NumberElems<float>>(cell);
+}
+std::optional<StringList3> ConfigUtility::ParseStringList3(std::string_view cell) {
+  if (cell.empty()) return std::nullopt;
+  return ScanList3<StringElems>(cell);
+}
+
+/* BASE64 */
+
+std::string ConfigUtility::EncodeBase64Bytes(std::string_view bytes) {
+  std::string out;
+  out.resize((bytes.size() + 2) / 3 * 4);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t n = bytes.size(), i = 0, o = 0;
+  for (; i + 3 <= n; i += 3) {
+    uint32_t v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
+    out[o++] = kAlphabet[v >> 18];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = kAlphabet[(v >> 6) & 63];
+    out[o++] = kAlphabet[v & 63];
+  }
+  if (n - i == 1) {
+    uint32_t v = p[i] << 16;
+    out[o++] = kAlphabet[v >> 18];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = '=';
+    out[o++] = '=';
+  } else if (n - i == 2) {
+    uint32_t v = (p[i] << 16) | (p[i + 1] << 8);
+    out[o++] = kAlphabet[v >> 18];
+    out[o++] = kAlphabet[(v >> 12) & 63];
+    out[o++] = kAlphabet[(v >> 6) & 63];
+    out[o++] = '=';
+  }
+  return out;
+}
+
+std::string ConfigUtility::DecodeBase64Bytes(std::string_view text) {
+  std::string out;
+  out.resize(text.size() / 4 * 3 + 3);
+  char* o = out.data();
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+  size_t n = text.size(), i = 0;
+  uint32_t acc = 0;
+  int q = 0, pad = 0;
+  while (i < n) {
+    if (q == 0 && pad == 0) {
+      // Fast path: whole groups of alphabet characters.
+      while (i + 4 <= n) {
+        uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]],
+                 d = kDecode.v[p[i + 3]];
+        if ((a | b | c | d) & 0xC0) break;
+        uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        o[0] = static_cast<char>(v >> 16);
+        o[1] = static_cast<char>(v >> 8);
+        o[2] = static_cast<char>(v);
+        o += 3;
+        i += 4;
+      }
+      if (i == n) break;
+    }
+    // One character at a time: white space, padding, and the errors.
+    uint8_t v = kDecode.v[p[i++]];
+    if (v < 64) {
+      if (pad) Base64Fail("data after padding");
+      acc = (acc << 6) | v;
+      if (++q == 4) {
+        *o++ = static_cast<char>(acc >> 16);
+        *o++ = static_cast<char>(acc >> 8);
+        *o++ = static_cast<char>(acc);
+        q = 0;
+        acc = 0;
+      }
+    } else if (v == kPad) {
+      if (q < 2 || q + pad >= 4) Base64Fail("misplaced padding");
+      ++pad;
+    } else if (v != kWhite) {
+      Base64Fail("character outside the alphabet");
+    }
+  }
+  if (pad) {
+    if (q + pad != 4) Base64Fail("incomplete padding");
+    acc <<= 6 * pad;
+    *o++ = static_cast<char>(acc >> 16);
+    if (q == 3) *o++ = static_cast<char>(acc >> 8);
+  } else if (q != 0) {
+    Base64Fail("length is not a multiple of four");
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+bool ConfigUtility::IsValidUtf8(std::string_view bytes) { return FirstInvalidUtf8(bytes) == bytes.size(); }
+
+std::string ConfigUtility::DecodeUtf8(std::string bytes) {
+  size_t first = FirstInvalidUtf8(bytes);
+  if (first == bytes.size()) return bytes;
+  std::string out(bytes.data(), first);
+  out.reserve(bytes.size() + 16);
+  ForEachCodePoint(std::string_view(bytes).substr(first), [&](uint32_t cp) { AppendUtf8(out, cp); });
+  return out;
+}
+
+std::string ConfigUtility::EncodeBase64(std::optional<std::string_view> text) {
+  return EncodeBase64(Encoding::UTF8, text);
+}
+
+std::string ConfigUtility::EncodeBase64(Encoding encoding, std::optional<std::string_view> text) {
+  if (!text) throw ConfigArgumentError("Value cannot be null. (Parameter 'source')");
+  return EncodeBase64Bytes(TextToBytes(encoding, *text));
+}
+
+std::string ConfigUtility::DecodeBase64(std::optional<std::string_view> text) {
+  return DecodeBase64(Encoding::UTF8, text);
+}
+
+std::string ConfigUtility::DecodeBase64(Encoding encoding, std::optional<std::string_view> text) {
+  if (!text) throw ConfigArgumentError("Value cannot be null. (Parameter 's')");
+  return BytesToText(encoding, DecodeBase64Bytes(*text));
+}
