@@ -10,25 +10,31 @@ IUpdate::~IUpdate() {
 
 UpdatableMgr::~UpdatableMgr() {
   // Entries outlive the registry only in tests that reset it.
-  for (auto& e : _updates) e.key->registered_ = false;
-  for (auto& e : _lateUpdates) e.key->registered_ = false;
-  for (auto& e : _fixedUpdates) e.key->registered_ = false;
+  Unmark(_updates);
+  Unmark(_lateUpdates);
+  Unmark(_fixedUpdates);
 }
 
 template <class I>
-bool UpdatableMgr::Add(std::vector<Entry<I>>& list, IUpdate* key, I* tick) {
+void UpdatableMgr::Unmark(List<I>& list) {
+  for (IUpdate* k : list.keys) k->registered_ = false;
+}
+
+template <class I>
+bool UpdatableMgr::Add(List<I>& list, IUpdate* key, I* tick) {
   if (!tick) return false;
-  for (auto& e : list)
-    if (e.key == key) return false;
-  list.push_back(Entry<I>{key, tick});
+  if (std::find(list.keys.begin(), list.keys.end(), key) != list.keys.end()) return false;
+  list.keys.push_back(key);
+  list.ticks.push_back(tick);
   return true;
 }
 
 template <class I>
-bool UpdatableMgr::Remove(std::vector<Entry<I>>& list, IUpdate* key) {
-  auto it = std::find_if(list.begin(), list.end(), [key](const Entry<I>& e) { return e.key == key; });
-  if (it == list.end()) return false;
-  list.erase(it);
+bool UpdatableMgr::Remove(List<I>& list, IUpdate* key) {
+  auto it = std::find(list.keys.begin(), list.keys.end(), key);
+  if (it == list.keys.end()) return false;
+  list.ticks.erase(list.ticks.begin() + (it - list.keys.begin()));
+  list.keys.erase(it);
   return true;
 }
 
@@ -56,25 +62,25 @@ void UpdatableMgr::Forget(IUpdate* update) {
 }
 
 void UpdatableMgr::Update(float deltaTime) {
-  for (size_t i = 0; i < _updates.size(); ++i) _updates[i].tick->Update(deltaTime);
+  for (size_t i = 0; i < _updates.ticks.size(); ++i) _updates.ticks[i]->Update(deltaTime);
 }
 
 void UpdatableMgr::LateUpdate(float deltaTime) {
-  for (size_t i = 0; i < _lateUpdates.size(); ++i) _lateUpdates[i].tick->LateUpdate(deltaTime);
+  for (size_t i = 0; i < _lateUpdates.ticks.size(); ++i) _lateUpdates.ticks[i]->LateUpdate(deltaTime);
 }
 
 void UpdatableMgr::FixedUpdate(float deltaTime) {
-  for (size_t i = 0; i < _fixedUpdates.size(); ++i) _fixedUpdates[i].tick->FixedUpdate(deltaTime);
+  for (size_t i = 0; i < _fixedUpdates.ticks.size(); ++i) _fixedUpdates.ticks[i]->FixedUpdate(deltaTime);
 }
 
 void UpdatableMgr::DestroyInst() {
   Singleton<UpdatableMgr>::DestroyInst();
-  for (auto& e : _updates) e.key->registered_ = false;
-  for (auto& e : _lateUpdates) e.key->registered_ = false;
-  for (auto& e : _fixedUpdates) e.key->registered_ = false;
-  _updates.clear();
-  _lateUpdates.clear();
-  _fixedUpdates.clear();
+  Unmark(_updates);
+  Unmark(_lateUpdates);
+  Unmark(_fixedUpdates);
+  _updates = {};
+  _lateUpdates = {};
+  _fixedUpdates = {};
 }
 
 }  // namespace Updatable

@@ -65,19 +65,25 @@ class UpdatableMgr : public Singleton<UpdatableMgr>, public IAllUpdatable {
   void Forget(IUpdate* update);
 
  private:
+  // Ticks and their registration keys in parallel arrays: the walk reads
+  // only the ticks; removal compares keys, so a dying object (whose dynamic
+  // type is already gone) is found without a cast.
   template <class I>
-  struct Entry {
-    IUpdate* key;
-    I* tick;
+  struct List {
+    std::vector<IUpdate*> keys;
+    std::vector<I*> ticks;
+    size_t size() const { return ticks.size(); }
   };
   template <class I>
-  static bool Add(std::vector<Entry<I>>& list, IUpdate* key, I* tick);
+  static bool Add(List<I>& list, IUpdate* key, I* tick);
   template <class I>
-  static bool Remove(std::vector<Entry<I>>& list, IUpdate* key);
+  static bool Remove(List<I>& list, IUpdate* key);
+  template <class I>
+  static void Unmark(List<I>& list);
 
-  std::vector<Entry<IUpdatable>> _updates;
-  std::vector<Entry<ILateUpdatable>> _lateUpdates;
-  std::vector<Entry<IFixedUpdatable>> _fixedUpdates;
+  List<IUpdatable> _updates;
+  List<ILateUpdatable> _lateUpdates;
+  List<IFixedUpdatable> _fixedUpdates;
 };
 
 }  // namespace Updatable
