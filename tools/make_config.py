@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Builds the configuration asset Config_Unpacked.txt from one TSV per table.
+
+Each TSV (sample/config/<Table>.tsv) starts with a header naming the fields in
+order; the header is checked against the table's layout so a shifted column is
+caught here and not at start-up. Output: thirteen sections in the fixed order
+joined by "#", every cell a line ending in CR LF, the whole text as UTF-8 and
+then standard Base64 (no line breaks, no trailing newline).
+
+    python3 tools/make_config.py [--src sample/config] [--out PATH] [--check]
+"""
+import argparse
+import base64
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# (table, fields) in section order; the last is the single audio record.
+TABLES = [
+    ("ChargeConfig", "UniqueKey Id"),
+    ("GameLevelConfig", "UniqueKey RepeatX"),
+    ("SpineAniConfig", "UniqueKey Id Dft Idle Walk Attack Death Damage Magic Skill1 Skill2 Skill3 Skill4 Skill5"),
+    ("SpineFileConfig", "UniqueKey Id Path FileName AtlasNum AutoPlay AniId InitDirection Pvc DftSkin"),
+    ("SpineClipConfig", "UniqueKey Id PartType File ResName"),
+    ("SpineBoneConfig", "UniqueKey BoneType Name"),
+    ("SpineBoneDisplayOverlayConfig", "UniqueKey MainKey1 MainKey2 BoneType Job Overlays"),
+    ("SFAniFileConfig", "UniqueKey Id File Offset"),
+    ("EffectAniConfig", "UniqueKey Id File SizeX SizeY IsTop Speed Loop VerticalFlipEnabled"),
+    ("EditorBaseConfig", "UniqueKey Id Type Icon Atlas CellCountX CellCountY BubbleOffset IsImg"),
+    ("GameAssetConfig", "UniqueKey Id Icon OverlayIcon OverlayPos"),
+    ("AudioFileConfig", "UniqueKey Id Type File DefaultVolume"),
+    ("AudioConfig", "Opening MainCityView OpenBox Portal PickUp Walk Succeed Fail"),
+]
+
+
+def read_table(path, fields):
+    with open(path, encoding="utf-8", newline="") as f:
+        lines = [l.rstrip("\r\n") for l in f if l.strip("\r\n")]
+    if not lines or lines[0].split("\t") != fields:
+        sys.exit(f"{path}: header must be: {' '.join(fields)}")
+    rows = []
+    for n, line in enumerate(lines[1:], start=2):
+        cells = line.split("\t")
+        if len(cells) != len(fields):
+            sys.exit(f"{path}:{n}: {len(cells)} cells, {len(fields)} expected")
+        for c in cells:
+            if "#" in c or "\r" in c or "\n" in c:
+                sys.exit(f"{path}:{n}: '#' and line breaks cannot stand in a cell")
+        rows.append(cells)
+    return rows
+
+
+def build(src):
+    sections = []
+    for name, fields in TABLES:
+        rows = read_table(os.path.join(src, name + ".tsv"), fields.split())
+        if name == "AudioConfig" and len(rows) != 1:
+            sys.exit("AudioConfig.tsv: exactly one row expected")
+        sections.append("".join(cell + "\r\n" for row in rows for cell in row))
+    text = "#".join(sections)
+    return base64.b64encode(text.encode("utf-8"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--src", default=os.path.join(ROOT, "sample", "config"))
+    ap.add_argument("--out", default=os.path.join(ROOT, "sample", "Assets", "Res", "Config", "Config_Unpacked.txt"))
+    ap.add_argument("--check", action="store_true", help="fail when --out differs from a fresh build")
+    args = ap.parse_args()
+    data = build(args.src)
+    if args.check:
+        with open(args.out, "rb") as f:
+            if f.read() != data:
+                sys.exit(f"{args.out} is out of date: run tools/make_config.py")
+        return
+    os.makedirs(os.path.dirname(args.out), exist_ok=True)
+    with open(args.out, "wb") as f:
+        f.write(data)
+
+
+if __name__ == "__main__":
+    main()
