@@ -163,11 +163,14 @@ void Application::Frame(float unscaled_dt) {
   PumpLog();
   in_frame_ = false;
 
-  if (quit_requested_ && !quit_sent_) {
-    quit_sent_ = true;
-    ForEachBehaviour([](Behaviour* b) { b->OnApplicationQuit(); });
-    for (auto& [id, fn] : H().quit) fn();
-  }
+  if (quit_requested_) SendQuit();
+}
+
+void Application::SendQuit() {
+  if (quit_sent_) return;
+  quit_sent_ = true;
+  ForEachBehaviour([](Behaviour* b) { b->OnApplicationQuit(); });
+  for (auto& [id, fn] : H().quit) fn();
 }
 
 void Application::Step(float dt) {
@@ -182,8 +185,8 @@ void Application::StepFrames(int frames, float dt) {
 void Application::RunManual(int maxFrames) {
   float dt = 1.0f / static_cast<float>(target_frame_rate_ > 0 ? target_frame_rate_ : 60);
   for (int i = 0; (maxFrames < 0 || i < maxFrames) && !quit_requested_; ++i) Step(dt);
-  if (!quit_requested_) Quit();
-  if (!quit_sent_) Frame(0);  // deliver the quit messages
+  Quit();
+  SendQuit();
 }
 
 void Application::RunRealTime(int maxFrames) {
@@ -198,8 +201,8 @@ void Application::RunRealTime(int maxFrames) {
     last = now;
     Step(dt);
   }
-  if (!quit_requested_) Quit();
-  if (!quit_sent_) Frame(0);
+  Quit();
+  SendQuit();
 }
 
 void Application::Quit() { quit_requested_ = true; }

@@ -90,6 +90,7 @@ class Application {
   Application();
   void RunPhase(FramePhase phase);
   void Frame(float unscaled_dt);
+  void SendQuit();
 
   int target_frame_rate_ = 60;
   bool quit_requested_ = false;

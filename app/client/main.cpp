@@ -1,0 +1,95 @@
+// The client runner: loads the settings asset, opens the content package,
+// loads its first scene and runs the frame loop until the application quits
+// or the frame limit is reached.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/client/content.h"
+#include "app/client/options.h"
+#include "engine/core/application.h"
+#include "engine/core/device.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "src/shell/game_settings.h"
+
+#ifndef CLIENT_SAMPLE_SETTINGS
+#define CLIENT_SAMPLE_SETTINGS ""
+#endif
+#ifndef CLIENT_SAMPLE_CONTENT
+#define CLIENT_SAMPLE_CONTENT ""
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "client: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opts = ParseOptions(args, error);
+  if (!opts) return Fail(error + "\n" + UsageText());
+  if (opts->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (opts->settings_path.empty()) opts->settings_path = CLIENT_SAMPLE_SETTINGS;
+  if (opts->content_dir.empty()) opts->content_dir = CLIENT_SAMPLE_CONTENT;
+  if (opts->data_dir.empty()) opts->data_dir = DefaultDataDir();
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (opts->content_dir.empty() || !fs::is_directory(opts->content_dir, ec))
+    return Fail("content folder not found: " + opts->content_dir);
+  fs::create_directories(opts->data_dir, ec);
+  if (!fs::is_directory(opts->data_dir, ec)) return Fail("cannot create data folder: " + opts->data_dir);
+  if (!opts->device_profile.empty()) {
+    std::string e = engine::Device::LoadProfile(opts->device_profile);
+    if (!e.empty()) return Fail(e);
+  }
+
+  std::shared_ptr<GameSettings> settings;
+  try {
+    settings = LoadSettingsFile(opts->settings_path);
+  } catch (const SettingsError& e) {
+    return Fail(e.what());
+  }
+
+  engine::Application& app = engine::Application::Get();
+  app.SetPersistentDataPath(fs::absolute(opts->data_dir).string());
+  // The settings asset is published before anything of the client runs.
+  GameSettings::Inst = settings;
+  GameSettings::DEV = settings->IsDev;
+
+  std::string content_error = OpenContent(fs::absolute(opts->content_dir).string(), *settings);
+  if (!content_error.empty()) return Fail(content_error);
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  app.AddPhaseHook(engine::FramePhase::FrameStart, [&app] {
+    if (g_stop) app.Quit();
+  });
+
+  engine::LogInfo("client: settings " + opts->settings_path + ", content " + opts->content_dir + ", data " +
+                  opts->data_dir);
+  content_error = LoadFirstScene();
+  if (!content_error.empty()) return Fail(content_error);
+
+  if (opts->manual_clock)
+    app.RunManual(opts->frames);
+  else
+    app.RunRealTime(opts->frames);
+  engine::PlayerPrefs::Save();
+  engine::LogInfo("client: stopped after " + std::to_string(engine::Time::frameCount) + " frames");
+  return 0;
+}
