@@ -5,12 +5,13 @@
 // null are held by pointer for the same reason.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,43 +41,64 @@ class MapDataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// A small table that keeps its keys in insertion order (as the file lists
-/// them); setting an existing key keeps its place.
+/// A table that keeps its keys in insertion order (as the file lists them);
+/// setting an existing key keeps its place. Small tables search their list;
+/// past kIndexFrom entries a hash index keeps look-ups constant.
 template <typename K, typename V>
 class OrderedDict {
  public:
   using value_type = std::pair<K, V>;
+  static constexpr size_t kIndexFrom = 16;
+
+  OrderedDict() = default;
+  OrderedDict(const OrderedDict& o) : items_(o.items_) { Reindex(); }
+  OrderedDict(OrderedDict&&) noexcept = default;
+  OrderedDict& operator=(const OrderedDict& o) {
+    if (this != &o) {
+      items_ = o.items_;
+      Reindex();
+    }
+    return *this;
+  }
+  OrderedDict& operator=(OrderedDict&&) noexcept = default;
 
   size_t Count() const { return items_.size(); }
   bool Empty() const { return items_.empty(); }
   bool ContainsKey(const K& key) const { return Find(key) != nullptr; }
   /// The value for key, or nullptr.
   const V* Find(const K& key) const {
-    for (const auto& kv : items_)
-      if (kv.first == key) return &kv.second;
-    return nullptr;
+    size_t i = IndexOf(key);
+    return i == npos ? nullptr : &items_[i].second;
   }
   V* Find(const K& key) {
-    for (auto& kv : items_)
-      if (kv.first == key) return &kv.second;
-    return nullptr;
+    size_t i = IndexOf(key);
+    return i == npos ? nullptr : &items_[i].second;
   }
   /// Adds or replaces.
   void Set(const K& key, V value) {
-    if (V* v = Find(key)) {
-      *v = std::move(value);
-    } else {
-      items_.emplace_back(key, std::move(value));
+    size_t i = IndexOf(key);
+    if (i != npos) {
+      items_[i].second = std::move(value);
+      return;
+    }
+    items_.emplace_back(key, std::move(value));
+    if (index_) {
+      index_->emplace(key, items_.size() - 1);
+    } else if (items_.size() > kIndexFrom) {
+      Reindex();
     }
   }
   bool Remove(const K& key) {
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [&](const value_type& kv) { return kv.first == key; });
-    if (it == items_.end()) return false;
-    items_.erase(it);
+    size_t i = IndexOf(key);
+    if (i == npos) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+    Reindex();
     return true;
   }
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    index_.reset();
+  }
   void Reserve(size_t n) { items_.reserve(n); }
 
   auto begin() const { return items_.begin(); }
@@ -84,10 +106,31 @@ class OrderedDict {
   auto begin() { return items_.begin(); }
   auto end() { return items_.end(); }
 
-  friend bool operator==(const OrderedDict&, const OrderedDict&) = default;
+  /// Same entries in the same order.
+  friend bool operator==(const OrderedDict& a, const OrderedDict& b) { return a.items_ == b.items_; }
 
  private:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  void Reindex() {
+    index_.reset();
+    if (items_.size() <= kIndexFrom) return;
+    index_ = std::make_unique<std::unordered_map<K, size_t>>();
+    for (size_t j = 0; j < items_.size(); ++j) index_->emplace(items_[j].first, j);
+  }
+
+  size_t IndexOf(const K& key) const {
+    if (index_) {
+      auto it = index_->find(key);
+      return it == index_->end() ? npos : it->second;
+    }
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].first == key) return i;
+    return npos;
+  }
+
   std::vector<value_type> items_;
+  std::unique_ptr<std::unordered_map<K, size_t>> index_;  // null while the table is small
 };
 
 template <typename T>

@@ -258,15 +258,101 @@ class Reader {
   std::string path_;
 };
 
+// Builds the document without the ordered map's key search, which is linear
+// per member (quadratic for a hostile object with many members). Members are
+// appended in file order, duplicates included; the reader assigns them in
+// order, so the last of two equal members wins as with a map.
+class DomBuilder {
+ public:
+  explicit DomBuilder(Json& root) : root_(root) {}
+
+  bool null() {
+    Put(Json(nullptr));
+    return true;
+  }
+  bool boolean(bool v) {
+    Put(Json(v));
+    return true;
+  }
+  bool number_integer(Json::number_integer_t v) {
+    Put(Json(v));
+    return true;
+  }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    Put(Json(v));
+    return true;
+  }
+  bool number_float(Json::number_float_t v, const std::string&) {
+    Put(Json(v));
+    return true;
+  }
+  bool string(std::string& v) {
+    Put(Json(std::move(v)));
+    return true;
+  }
+  bool binary(Json::binary_t& v) {
+    Put(Json::binary(std::move(v)));
+    return true;
+  }
+  bool start_object(std::size_t) {
+    stack_.push_back(Put(Json::object()));
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    stack_.push_back(Put(Json::array()));
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool key(std::string& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    throw MapFormatError(std::string("map file: not valid JSON: ") + e.what());
+  }
+
+ private:
+  // Places a value in the open container (or as the root); answers where.
+  Json* Put(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(v));
+      return &top.back();
+    }
+    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(
+        top.get_ref<Json::object_t&>());
+    members.emplace_back(std::move(key_), std::move(v));
+    return &members.back().second;
+  }
+
+  Json& root_;
+  std::vector<Json*> stack_;
+  std::string key_;
+};
+
 Json Parse(std::string_view text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
     text.remove_prefix(3);
+  Json doc;
+  DomBuilder builder(doc);
   try {
-    return Json::parse(text.begin(), text.end());
+    Json::sax_parse(text.begin(), text.end(), &builder);
   } catch (const Json::exception& e) {
     throw MapFormatError(std::string("map file: not valid JSON: ") + e.what());
   }
+  return doc;
 }
 
 }  // namespace

@@ -263,6 +263,27 @@ TEST(MapReadTest, BadValuesFailWithTheirPath) {
   EXPECT_EQ(ReadMapConfig("{}")->CellList->size(), 0u);
 }
 
+TEST(MapReadTest, LargeAndDuplicateTables) {
+  // Many members must not cost a search per member; a repeated key keeps its
+  // first place and takes the last value.
+  std::string content = "{\"5\": 1";
+  for (int k = 0; k < 20000; ++k) content += ",\"" + std::to_string(20000 - k) + "\": " + std::to_string(k);
+  content += ",\"5\": 99}";
+  auto map = ReadMapConfig("{\"SizeX\": 1, \"SizeY\": 1, \"sizex\": 2, \"CellList\": [{\"Content\": " +
+                           content + "}]}");
+  EXPECT_EQ(map->SizeX, 2);  // the later of two members differing in case
+  const auto& dict = *(*map->CellList)[0]->Content;
+  ASSERT_EQ(dict.Count(), 20000u);
+  EXPECT_EQ(dict.begin()->first, static_cast<EditorCellType>(5));
+  EXPECT_EQ(dict.begin()->second, 99);
+  EXPECT_EQ(*dict.Find(static_cast<EditorCellType>(20000)), 0);
+  auto clone = (*map->CellList)[0]->Clone();
+  EXPECT_TRUE(clone->DataEqual(*(*map->CellList)[0]));
+  clone->Content->Remove(static_cast<EditorCellType>(7));
+  EXPECT_FALSE(clone->Content->ContainsKey(static_cast<EditorCellType>(7)));
+  EXPECT_EQ(*clone->Content->Find(static_cast<EditorCellType>(6)), 19994);
+}
+
 TEST(MapReadTest, MapCollection) {
   auto col = ReadMapCollectionConfig(
       R"({"mapcollection": {"b": {"SizeX": 2}, "a": {"Name": "A"}}, "x": 1})");
