@@ -11,6 +11,7 @@
 #include "src/config/config_mgr.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -18,14 +19,30 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t npos = std::string_view::npos;
 
-// Position of the next CR LF at or after p, or npos.
-size_t FindCrLf(std::string_view s, size_t p) {
-  while (true) {
-    size_t r = s.find('\r', p);
-    if (r == npos || r + 1 >= s.size()) return npos;
-    if (s[r + 1] == '\n') return r;
-    p = r + 1;
+// Position of the next CR LF at or after p, or npos. Cells are a few bytes
+// long, so a plain loop beats a memchr call per cell.
+inline size_t FindCrLf(std::string_view s, size_t p) {
+  const char* d = s.data();
+  for (size_t n = s.size(); p + 1 < n; ++p) {
+    if (d[p] == '\r' && d[p + 1] == '\n') return p;
   }
+  return npos;
+}
+
+// Number of LF bytes, eight at a time; bounds the records of a section.
+size_t CountLf(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  size_t count = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    uint64_t x = w ^ (kOnes * '\n');
+    // 0x80 exactly in the bytes of x that are zero
+    uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;  // 1 in each such byte
+    count += static_cast<size_t>((hits * kOnes) >> 56);
+  }
+  for (; i < s.size(); ++i) count += s[i] == '\n';
+  return count;
 }
 
 // The cells of one record, with the index of the cell being read for errors.
@@ -123,6 +140,7 @@ template <class K, class V, size_t N, class Build>
 std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s,
                                                    Build build) {
   ConfigData<K, V> data;
+  data.Reserve(CountLf(s) / N + 1);
   std::array<std::string_view, N> views;
   Cells cells{views.data(), 0, 0};
   size_t p = 0;

@@ -507,6 +507,17 @@ std::string BytesToText(ConfigUtility::Encoding encoding, std::string bytes) {
 
 int32_t ConfigUtility::ParseInt(std::string_view cell) {
   if (cell.empty()) return 0;
+  if (cell.size() <= 9) {
+    // Most cells are a few plain digits: no sign, no white space, no overflow.
+    uint32_t v = 0;
+    size_t i = 0;
+    for (; i < cell.size(); ++i) {
+      uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(cell[i])) - '0';
+      if (d > 9) break;
+      v = v * 10 + d;
+    }
+    if (i == cell.size()) return static_cast<int32_t>(v);
+  }
   return IntFromText(cell);
 }
 
