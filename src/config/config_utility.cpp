@@ -319,8 +319,8 @@ struct DecodeTable {
   constexpr DecodeTable() : v() {
     for (int i = 0; i < 256; ++i) v[i] = kBad;
     for (int i = 0; i < 64; ++i) v[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
-    v[' '] = v['\t'] = v['\r'] = v['\n'] = kWhite;
-    v['='] = kPad;
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) v[c] = kWhite;
+    v[static_cast<unsigned char>('=')] = kPad;
   }
 };
 constexpr DecodeTable kDecode;
