@@ -1,0 +1,473 @@
+// Storage: a package owns its manifest, the loaded objects (by location, for
+// the process), the open bundles (each with the stream its decryption service
+// answered) and the queue of pending operations. Completing an operation
+// resumes its awaiting coroutine at once, which may queue new operations or
+// even destroy packages; Update therefore works on a batch taken out of the
+// queue, and Assets::Update holds each package by shared_ptr while it runs.
+#include "engine/assets/package.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+const char* PlayModeName(EPlayMode mode) {
+  switch (mode) {
+    case EPlayMode::EditorSimulateMode: return "EditorSimulateMode";
+    case EPlayMode::OfflinePlayMode: return "OfflinePlayMode";
+    case EPlayMode::HostPlayMode: return "HostPlayMode";
+    case EPlayMode::WebPlayMode: return "WebPlayMode";
+  }
+  return "Unknown";
+}
+
+int64_t ResourceDownloader::TotalDownloadBytes() const {
+  int64_t n = 0;
+  for (auto& f : files_) n += static_cast<int64_t>(f.size);
+  return n;
+}
+
+void ResourceDownloader::BeginDownload() {
+  if (done_) return;
+  // Remote files come with the host and web modes; until then a downloader
+  // only exists for packages that have everything locally.
+  succeeded_ = files_.empty();
+  done_ = true;
+  if (!succeeded_ && OnDownloadErrorCallback)
+    for (auto& f : files_) OnDownloadErrorCallback(f.name, "downloads are not supported in this play mode");
+  if (OnDownloadOverCallback) OnDownloadOverCallback(succeeded_);
+}
+
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open file: " + path;
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read file: " + path;
+    return false;
+  }
+  out = std::move(ss).str();
+  return true;
+}
+
+std::string Trim(std::string s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && ws(s.back())) s.pop_back();
+  size_t i = 0;
+  while (i < s.size() && ws(s[i])) ++i;
+  return s.substr(i);
+}
+
+template <class T>
+Task<T> Ready(T v) {
+  TaskSource<T> src;
+  src.SetResult(std::move(v));
+  return src.task();
+}
+
+}  // namespace
+
+struct ResourcePackage::Bundle {
+  std::unique_ptr<BundleReader> reader;
+};
+
+struct ResourcePackage::Op {
+  uint32_t priority = 0;
+  uint64_t seq = 0;
+  std::string location;
+  std::string type;
+  TaskSource<AssetResult> asset;
+  std::shared_ptr<SceneOperation> scene;  // set for scene loads
+};
+
+ResourcePackage::ResourcePackage(std::string name) : name_(std::move(name)) {}
+ResourcePackage::~ResourcePackage() = default;
+
+/* SET-UP */
+
+Task<OperationResult> ResourcePackage::InitializeAsync(InitializeParameters params) {
+  return Ready(Initialize(std::move(params)));
+}
+
+OperationResult ResourcePackage::Initialize(InitializeParameters params) {
+  if (destroyed_) return {false, "package destroyed"};
+  if (manifest_) return {false, "package " + name_ + " is already initialized"};
+  params_ = std::move(params);
+  switch (params_.playMode) {
+    case EPlayMode::EditorSimulateMode: return InitSimulate();
+    case EPlayMode::OfflinePlayMode: return InitOffline();
+    case EPlayMode::HostPlayMode:
+    case EPlayMode::WebPlayMode:
+      return {false, std::string("play mode not supported yet: ") + PlayModeName(params_.playMode)};
+  }
+  return {false, "unknown play mode: " + std::to_string(static_cast<int>(params_.playMode))};
+}
+
+OperationResult ResourcePackage::InitSimulate() {
+  if (params_.simulateManifestPath.empty()) return {false, "editor simulation needs a simulated manifest"};
+  std::string text, err;
+  if (!ReadWholeFile(params_.simulateManifestPath, text, err)) return {false, err};
+  try {
+    auto m = std::make_unique<PackageManifest>(PackageManifest::Parse(text));
+    if (m->package != name_) return {false, "manifest is for package " + m->package + ", not " + name_};
+    manifest_ = std::move(m);
+  } catch (const ManifestError& e) {
+    return {false, std::string("bad manifest: ") + e.what()};
+  }
+  root_ = !params_.simulateSourceRoot.empty()
+              ? params_.simulateSourceRoot
+              : std::filesystem::path(params_.simulateManifestPath).parent_path().string();
+  return {true, ""};
+}
+
+OperationResult ResourcePackage::InitOffline() {
+  root_ = !params_.buildinRoot.empty() ? params_.buildinRoot
+                                       : Application::Get().streamingAssetsPath() + "/" + name_;
+  std::string version, text, err;
+  if (!ReadWholeFile(root_ + "/" + name_ + ".version", version, err)) return {false, err};
+  version = Trim(version);
+  if (!IsSafeFileName(version)) return {false, "bad package version: " + version};
+  if (!ReadWholeFile(root_ + "/" + name_ + "_" + version + ".json", text, err)) return {false, err};
+  try {
+    auto m = std::make_unique<PackageManifest>(PackageManifest::Parse(text));
+    if (m->package != name_) return {false, "manifest is for package " + m->package + ", not " + name_};
+    if (m->version != version) return {false, "manifest version " + m->version + " differs from " + version};
+    manifest_ = std::move(m);
+  } catch (const ManifestError& e) {
+    return {false, std::string("bad manifest: ") + e.what()};
+  }
+  return {true, ""};
+}
+
+std::string ResourcePackage::GetPackageVersion() const { return manifest_ ? manifest_->version : ""; }
+
+Task<VersionResult> ResourcePackage::RequestPackageVersionAsync(bool appendTimeTicks, int timeout) {
+  (void)appendTimeTicks;
+  (void)timeout;
+  if (!manifest_) return Ready(VersionResult{false, "", "package " + name_ + " is not initialized"});
+  if (params_.playMode == EPlayMode::OfflinePlayMode) {
+    std::string v, err;
+    if (!ReadWholeFile(root_ + "/" + name_ + ".version", v, err)) return Ready(VersionResult{false, "", err});
+    return Ready(VersionResult{true, Trim(v), ""});
+  }
+  return Ready(VersionResult{true, manifest_->version, ""});
+}
+
+Task<OperationResult> ResourcePackage::UpdatePackageManifestAsync(std::string version, bool autoSaveVersion,
+                                                                  int timeout) {
+  (void)autoSaveVersion;
+  (void)timeout;
+  if (!manifest_) return Ready(OperationResult{false, "package " + name_ + " is not initialized"});
+  if (version == manifest_->version) return Ready(OperationResult{true, ""});
+  return Ready(OperationResult{false, "no manifest of version " + version + " in " + PlayModeName(params_.playMode)});
+}
+
+std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int downloadingMaxNumber,
+                                                                              int failedTryAgain, int timeout) {
+  // Offline and simulated packages hold every file they list.
+  return std::make_shared<ResourceDownloader>(downloadingMaxNumber, failedTryAgain, timeout);
+}
+
+/* QUERIES */
+
+std::vector<AssetInfo> ResourcePackage::GetAssetInfos(std::string_view tag) const {
+  std::vector<AssetInfo> out;
+  if (!manifest_) return out;
+  for (auto* a : manifest_->AssetsByTag(tag)) out.push_back(*a);
+  return out;
+}
+
+bool ResourcePackage::CheckLocationValid(std::string_view location) const {
+  return manifest_ && IsSafeLocation(location) && manifest_->FindAsset(location);
+}
+
+bool ResourcePackage::IsLoaded(std::string_view location) const { return loaded_.find(location) != loaded_.end(); }
+
+/* LOADS */
+
+AssetResult ResourcePackage::LoadAssetSync(const std::string& location, std::string_view type) {
+  return LoadNow(location, type);
+}
+
+AssetResult ResourcePackage::LoadNow(const std::string& location, std::string_view type) {
+  if (destroyed_) return {false, nullptr, "package destroyed"};
+  if (!IsSafeLocation(location)) return {false, nullptr, "location leaves the package root: " + location};
+  if (!manifest_) return {false, nullptr, "package " + name_ + " is not initialized"};
+  const AssetInfo* info = manifest_->FindAsset(location);
+  if (!info) return {false, nullptr, "asset not found: " + location};
+  if (!AssetRegistry::IsA(info->type, type))
+    return {false, nullptr, "asset type mismatch: " + location + " is a " + info->type + ", not a " + std::string(type)};
+  auto it = loaded_.find(location);
+  if (it != loaded_.end()) return {true, it->second, ""};
+  AssetResult r = LoadUncached(*info);
+  if (r.success) loaded_.emplace(location, r.asset);
+  return r;
+}
+
+AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
+  auto data = std::make_shared<std::string>();
+  std::string err;
+  if (info.bundle.empty()) {
+    if (params_.playMode != EPlayMode::EditorSimulateMode)
+      return {false, nullptr, "asset " + info.location + " has no bundle"};
+    std::string rel = info.path;
+    const std::string& root = manifest_->assetRoot;
+    if (!root.empty() && rel.size() > root.size() && rel.compare(0, root.size(), root) == 0 && rel[root.size()] == '/')
+      rel = rel.substr(root.size() + 1);
+    if (!ReadWholeFile(root_ + "/" + rel, *data, err)) return {false, nullptr, err};
+  } else {
+    const BundleInfo* b = manifest_->FindBundle(info.bundle);
+    Bundle* bundle = b ? OpenBundle(*b, err) : nullptr;
+    if (!bundle) return {false, nullptr, b ? err : "unknown bundle " + info.bundle};
+    const BundleEntry* e = bundle->reader->Find(info.path);
+    if (!e) return {false, nullptr, "bundle " + info.bundle + " lacks " + info.path};
+    if (e->type != info.type)
+      return {false, nullptr, "bundle " + info.bundle + " holds " + info.path + " as " + e->type + ", not " + info.type};
+    try {
+      bundle->reader->Read(*e, *data);
+    } catch (const std::exception& ex) {
+      return {false, nullptr, "cannot read " + info.path + " from " + info.bundle + ": " + ex.what()};
+    }
+  }
+  try {
+    auto obj = AssetRegistry::Load({info.location, info.type, std::move(data)});
+    return {true, std::move(obj), ""};
+  } catch (const std::exception& ex) {
+    return {false, nullptr, "cannot load " + info.location + ": " + ex.what()};
+  }
+}
+
+ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::string& error) {
+  auto it = bundles_.find(b.name);
+  if (it != bundles_.end()) return it->second.get();
+  std::string path = root_ + "/" + b.name;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "bundle file missing: " + path;
+    return nullptr;
+  }
+  if (size != b.size) {
+    error = "bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " + std::to_string(b.size);
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<Stream> stream;
+    uint32_t crc = b.crc32;
+    if (params_.decryptionServices) {
+      stream = params_.decryptionServices->LoadBundle({b.name, path, b.crc32}, crc);
+      if (!stream) throw StreamError("the decryption service answered no stream");
+    } else {
+      stream = std::make_unique<FileStream>(path);
+    }
+    if (crc != 0) {
+      std::vector<uint8_t> buf(64 * 1024);
+      uint32_t c = 0;
+      stream->SetPosition(0);
+      while (size_t n = stream->Read(buf.data(), buf.size())) c = Crc32(buf.data(), n, c);
+      if (c != crc) {
+        error = "bundle " + b.name + " fails its CRC check";
+        return nullptr;
+      }
+    }
+    auto bundle = std::make_unique<Bundle>();
+    bundle->reader = std::make_unique<BundleReader>(std::move(stream));
+    return bundles_.emplace(b.name, std::move(bundle)).first->second.get();
+  } catch (const std::exception& ex) {
+    error = "cannot open bundle " + b.name + ": " + ex.what();
+    return nullptr;
+  }
+}
+
+Task<AssetResult> ResourcePackage::LoadAssetAsync(const std::string& location, std::string_view type,
+                                                  uint32_t priority) {
+  if (!destroyed_) {
+    auto it = loaded_.find(location);
+    if (it != loaded_.end() && manifest_) {
+      const AssetInfo* info = manifest_->FindAsset(location);
+      if (info && AssetRegistry::IsA(info->type, type)) return Ready(AssetResult{true, it->second, ""});
+    }
+  }
+  auto op = std::make_unique<Op>();
+  op->priority = priority;
+  op->location = location;
+  op->type = std::string(type);
+  Task<AssetResult> t = op->asset.task();
+  if (destroyed_) {
+    op->asset.SetResult({false, nullptr, "package destroyed"});
+    return t;
+  }
+  Enqueue(std::move(op));
+  return t;
+}
+
+std::shared_ptr<SceneOperation> ResourcePackage::LoadSceneAsync(const std::string& location, LoadSceneMode mode,
+                                                                bool suspendLoad, uint32_t priority) {
+  auto sop = std::make_shared<SceneOperation>();
+  sop->location_ = location;
+  sop->mode_ = mode;
+  sop->suspend_ = suspendLoad;
+  if (destroyed_) {
+    sop->source_.SetResult({false, {}, "package destroyed"});
+    return sop;
+  }
+  auto op = std::make_unique<Op>();
+  op->priority = priority;
+  op->location = location;
+  op->type = SceneAsset::kTypeName;
+  op->scene = sop;
+  Enqueue(std::move(op));
+  return sop;
+}
+
+void ResourcePackage::Enqueue(std::unique_ptr<Op> op) {
+  op->seq = next_seq_++;
+  ops_.push_back(std::move(op));
+}
+
+/* FRAME */
+
+void ResourcePackage::RunScene(Op& op) {
+  SceneOperation& s = *op.scene;
+  if (!s.doc_) {
+    AssetResult r = LoadNow(op.location, SceneAsset::kTypeName);
+    if (!r.success) {
+      s.source_.SetResult({false, {}, r.error});
+      return;
+    }
+    s.doc_ = std::static_pointer_cast<SceneAsset>(r.asset);
+  }
+  if (s.suspend_) return;
+  try {
+    SceneManager::LoadScene(op.location, s.doc_->document(), s.mode_);
+  } catch (const std::exception& ex) {
+    s.source_.SetResult({false, {}, "cannot build scene " + op.location + ": " + ex.what()});
+    return;
+  }
+  s.source_.SetResult({true, LoadedScene{op.location}, ""});
+}
+
+void ResourcePackage::Update() {
+  if (ops_.empty()) return;
+  std::vector<std::unique_ptr<Op>> batch;
+  batch.swap(ops_);
+  std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+    if (a->priority != b->priority) return a->priority > b->priority;
+    return a->seq < b->seq;
+  });
+  std::vector<std::unique_ptr<Op>> waiting;
+  for (auto& op : batch) {
+    if (destroyed_) {
+      if (op->scene) op->scene->source_.SetResult({false, {}, "package destroyed"});
+      else op->asset.SetResult({false, nullptr, "package destroyed"});
+      continue;
+    }
+    if (op->scene) {
+      RunScene(*op);
+      if (!op->scene->IsDone()) waiting.push_back(std::move(op));
+    } else {
+      op->asset.SetResult(LoadNow(op->location, op->type));
+    }
+  }
+  // Suspended scene loads keep their place ahead of what was queued meanwhile.
+  for (auto& op : ops_) waiting.push_back(std::move(op));
+  ops_ = std::move(waiting);
+  if (destroyed_) Destroy();
+}
+
+void ResourcePackage::Destroy() {
+  destroyed_ = true;
+  while (!ops_.empty()) {
+    auto batch = std::move(ops_);
+    ops_.clear();
+    for (auto& op : batch) {
+      if (op->scene) op->scene->source_.SetResult({false, {}, "package destroyed"});
+      else op->asset.SetResult({false, nullptr, "package destroyed"});
+    }
+  }
+  loaded_.clear();
+  bundles_.clear();
+}
+
+/* SYSTEM */
+
+namespace {
+
+struct System {
+  std::map<std::string, std::shared_ptr<ResourcePackage>> packages;
+  std::shared_ptr<ResourcePackage> default_package;
+  bool hooked = false;
+};
+
+System& S() {
+  static System* s = new System;
+  return *s;
+}
+
+}  // namespace
+
+void Assets::Initialize() {
+  System& s = S();
+  if (s.hooked) return;
+  s.hooked = true;
+  Application::Get().AddPhaseHook(FramePhase::FrameStart, [] { Assets::Update(); });
+  Application::AddResetHook([] { Assets::Reset(); });
+}
+
+std::shared_ptr<ResourcePackage> Assets::CreatePackage(const std::string& name) {
+  Initialize();
+  auto& p = S().packages[name];
+  if (!p) p = std::make_shared<ResourcePackage>(name);
+  return p;
+}
+
+std::shared_ptr<ResourcePackage> Assets::GetPackage(const std::string& name) {
+  auto it = S().packages.find(name);
+  return it == S().packages.end() ? nullptr : it->second;
+}
+
+void Assets::SetDefaultPackage(std::shared_ptr<ResourcePackage> package) {
+  Initialize();
+  S().default_package = std::move(package);
+}
+
+std::shared_ptr<ResourcePackage> Assets::DefaultPackage() { return S().default_package; }
+
+void Assets::DestroyPackage(const std::string& name) {
+  auto p = GetPackage(name);
+  if (!p) return;
+  S().packages.erase(name);
+  if (S().default_package == p) S().default_package.reset();
+  p->Destroy();
+}
+
+void Assets::Reset() {
+  auto packages = std::move(S().packages);
+  S().packages.clear();
+  auto def = std::move(S().default_package);
+  S().default_package.reset();
+  for (auto& [name, p] : packages) p->Destroy();
+  if (def) def->Destroy();
+}
+
+void Assets::Update() {
+  std::vector<std::shared_ptr<ResourcePackage>> ps;
+  for (auto& [name, p] : S().packages) ps.push_back(p);
+  if (S().default_package && std::find(ps.begin(), ps.end(), S().default_package) == ps.end())
+    ps.push_back(S().default_package);
+  for (auto& p : ps) p->Update();
+}
+
+}  // namespace engine

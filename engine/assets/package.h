@@ -1,0 +1,305 @@
+// Content packages: versioned sets of assets addressed by location strings.
+//
+// A package is created by name (Assets::CreatePackage), initialised in one of
+// four play modes and then answers loads by location and type:
+//   0 editor simulation: a simulated manifest (tools/packer --simulate) and
+//     the loose files of the source folder; no bundles.
+//   1 offline: "<package>.version" and "<package>_<version>.json" and the
+//     bundles, all in the built-in folder (by default
+//     Application::streamingAssetsPath() + "/" + package name).
+//   2 host server, 3 web: versions and manifests from a server, a downloader
+//     and a local cache. Their parameters and services are part of the
+//     interface already; initialising in them answers "not supported".
+//
+// Loads never raise and never log: they answer success, the object and an
+// error text, and the caller decides what to log. Loaded objects are kept by
+// the package for the process (a repeated load answers the same object). An
+// absolute location, one with a "." or ".." segment or a backslash is a load
+// failure: nothing outside the package is ever read.
+//
+// Awaitable loads of objects not yet loaded, and every scene load, are
+// operations that advance in the frame loop (FramePhase::FrameStart), highest
+// priority first and in request order among equals; an awaitable load of an
+// object already loaded completes at once. Main thread only.
+//
+// Application::Reset destroys every package (tests start from nothing);
+// operations still pending then end with the error "package destroyed".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/asset.h"
+#include "engine/assets/bundle.h"
+#include "engine/assets/manifest.h"
+#include "engine/assets/stream.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/tasks/task.h"
+
+namespace engine {
+
+enum class EPlayMode : int { EditorSimulateMode = 0, OfflinePlayMode = 1, HostPlayMode = 2, WebPlayMode = 3 };
+const char* PlayModeName(EPlayMode mode);
+
+/* SERVICES */
+
+/// What a decryption service is told of a bundle file.
+struct DecryptFileInfo {
+  std::string bundleName;
+  std::string fileLoadPath;  // where the file lies
+  uint32_t fileLoadCRC = 0;  // the manifest's CRC-32 of the plain bundle
+};
+
+/// Opens bundle files as streams of the plain bundle (protected bundles plug
+/// in here). The package owns the stream while the bundle lives.
+class IDecryptionServices {
+ public:
+  virtual ~IDecryptionServices() = default;
+  /// Answers the stream to read; raises on failure. `out_load_crc` is preset
+  /// to info.fileLoadCRC; the service sets the CRC the package must check on
+  /// the plain bundle (0: no check).
+  virtual std::unique_ptr<Stream> LoadBundle(const DecryptFileInfo& info, uint32_t& out_load_crc) = 0;
+};
+
+/// Addresses of files on the content server (host and web modes).
+class IRemoteServices {
+ public:
+  virtual ~IRemoteServices() = default;
+  virtual std::string GetRemoteMainURL(const std::string& fileName) = 0;
+  virtual std::string GetRemoteFallbackURL(const std::string& fileName) = 0;
+};
+
+/// Whether a file ships inside the application (host and web modes).
+class IBuildinQueryServices {
+ public:
+  virtual ~IBuildinQueryServices() = default;
+  virtual bool Query(const std::string& packageName, const std::string& fileName, const std::string& fileCRC) = 0;
+};
+
+struct InitializeParameters {
+  EPlayMode playMode = EPlayMode::OfflinePlayMode;
+  /// Editor simulation: the simulated manifest and the folder of loose files.
+  std::string simulateManifestPath;
+  std::string simulateSourceRoot;
+  /// Offline/host/web: the built-in folder; "" for the default.
+  std::string buildinRoot;
+  /// Host/web: the local cache folder; "" for persistentDataPath()/packages/<name>.
+  std::string cacheRoot;
+  std::shared_ptr<IDecryptionServices> decryptionServices;
+  std::shared_ptr<IBuildinQueryServices> buildinQueryServices;
+  std::shared_ptr<IRemoteServices> remoteServices;
+};
+
+/* RESULTS */
+
+struct OperationResult {
+  bool success = false;
+  std::string error;
+};
+
+struct VersionResult {
+  bool success = false;
+  std::string version;
+  std::string error;
+};
+
+struct AssetResult {
+  bool success = false;
+  std::shared_ptr<Asset> asset;
+  std::string error;
+};
+
+/// The value of a loaded scene; empty (invalid) after a failed load.
+struct LoadedScene {
+  std::string name;
+  bool IsValid() const { return !name.empty(); }
+  friend bool operator==(const LoadedScene&, const LoadedScene&) = default;
+};
+
+struct SceneResult {
+  bool success = false;
+  LoadedScene scene;
+  std::string error;
+};
+
+/// A scene load in progress. With suspendLoad the document is read but the
+/// scene is built only after UnSuspend.
+class SceneOperation {
+ public:
+  Task<SceneResult> task() const { return source_.task(); }
+  bool IsDone() const { return source_.IsCompleted(); }
+  bool suspended() const { return suspend_ && !IsDone(); }
+  /// Lets a suspended load build its scene at the next frame.
+  void UnSuspend() { suspend_ = false; }
+  /// 0 queued, 0.9 read and waiting, 1 done.
+  float progress() const { return IsDone() ? 1.f : doc_ ? 0.9f : 0.f; }
+  const std::string& location() const { return location_; }
+  LoadSceneMode mode() const { return mode_; }
+
+ private:
+  friend class ResourcePackage;
+  TaskSource<SceneResult> source_;
+  std::string location_;
+  LoadSceneMode mode_ = LoadSceneMode::Single;
+  bool suspend_ = false;
+  std::shared_ptr<SceneAsset> doc_;
+};
+
+/// Fetches what the active manifest needs and the cache lacks. Offline and
+/// simulated packages need nothing: the count is 0 and BeginDownload ends at
+/// once with success.
+class ResourceDownloader {
+ public:
+  using ErrorCallback = std::function<void(const std::string& fileName, const std::string& error)>;
+  using ProgressCallback = std::function<void(int totalDownloadCount, int currentDownloadCount,
+                                              int64_t totalDownloadBytes, int64_t currentDownloadBytes)>;
+  using OverCallback = std::function<void(bool isSucceed)>;
+
+  ResourceDownloader(int downloadingMaxNumber, int failedTryAgain, int timeout)
+      : max_parallel_(downloadingMaxNumber), retries_(failedTryAgain), timeout_(timeout) {}
+
+  int TotalDownloadCount() const { return static_cast<int>(files_.size()); }
+  int64_t TotalDownloadBytes() const;
+  int CurrentDownloadCount() const { return current_count_; }
+  int64_t CurrentDownloadBytes() const { return current_bytes_; }
+  int downloadingMaxNumber() const { return max_parallel_; }
+  int failedTryAgain() const { return retries_; }
+  int timeout() const { return timeout_; }
+  const std::vector<BundleInfo>& files() const { return files_; }
+
+  ErrorCallback OnDownloadErrorCallback;
+  ProgressCallback OnDownloadProgressCallback;
+  OverCallback OnDownloadOverCallback;
+
+  /// Starts the download; the over call-back reports the end.
+  void BeginDownload();
+  bool IsDone() const { return done_; }
+  bool Succeeded() const { return succeeded_; }
+
+ private:
+  friend class ResourcePackage;
+  int max_parallel_, retries_, timeout_;
+  std::vector<BundleInfo> files_;
+  int current_count_ = 0;
+  int64_t current_bytes_ = 0;
+  bool done_ = false;
+  bool succeeded_ = false;
+};
+
+/* PACKAGES */
+
+class ResourcePackage : public RefObject {
+ public:
+  explicit ResourcePackage(std::string name);
+  ~ResourcePackage() override;
+  ResourcePackage(const ResourcePackage&) = delete;
+  ResourcePackage& operator=(const ResourcePackage&) = delete;
+
+  const std::string& PackageName() const { return name_; }
+  std::string ToString() const override { return name_; }
+
+  /* SET-UP */
+
+  /// Reads the manifest of the play mode. Completes at once (the files are local).
+  Task<OperationResult> InitializeAsync(InitializeParameters params);
+  /// The same, synchronously.
+  OperationResult Initialize(InitializeParameters params);
+  bool initialized() const { return manifest_ != nullptr; }
+  EPlayMode playMode() const { return params_.playMode; }
+  /// Version of the active manifest ("" before initialisation).
+  std::string GetPackageVersion() const;
+  /// The active manifest, or null.
+  const PackageManifest* manifest() const { return manifest_.get(); }
+  /// Folder of the shipped files (offline) or loose files (simulation).
+  const std::string& rootFolder() const { return root_; }
+
+  /// Asks for the newest version: offline and simulation answer their own.
+  Task<VersionResult> RequestPackageVersionAsync(bool appendTimeTicks = true, int timeout = 60);
+  /// Makes the manifest of `version` active: offline and simulation succeed
+  /// only for the version they hold.
+  Task<OperationResult> UpdatePackageManifestAsync(std::string version, bool autoSaveVersion = true,
+                                                   int timeout = 60);
+  std::shared_ptr<ResourceDownloader> CreateResourceDownloader(int downloadingMaxNumber, int failedTryAgain,
+                                                               int timeout);
+
+  /* QUERIES */
+
+  /// Asset infos carrying `tag`, in manifest order.
+  std::vector<AssetInfo> GetAssetInfos(std::string_view tag) const;
+  /// True when the manifest lists the location.
+  bool CheckLocationValid(std::string_view location) const;
+
+  /* LOADS */
+
+  /// Loads the object at `location`; `type` is the requested type name
+  /// ("Object" accepts any).
+  AssetResult LoadAssetSync(const std::string& location, std::string_view type = Asset::kTypeName);
+  template <class T>
+  AssetResult LoadAssetSync(const std::string& location) { return LoadAssetSync(location, T::kTypeName); }
+  /// Awaitable form; completes at once when the object is already loaded.
+  Task<AssetResult> LoadAssetAsync(const std::string& location, std::string_view type = Asset::kTypeName,
+                                   uint32_t priority = 0);
+  /// Loads and builds a scene document with SceneManager::LoadScene.
+  std::shared_ptr<SceneOperation> LoadSceneAsync(const std::string& location,
+                                                 LoadSceneMode mode = LoadSceneMode::Single,
+                                                 bool suspendLoad = false, uint32_t priority = 100);
+  /// True when the object at `location` is loaded.
+  bool IsLoaded(std::string_view location) const;
+
+  /* FRAME */
+
+  /// Advances queued operations (called by Assets::Update every frame).
+  void Update();
+  size_t PendingOperations() const { return ops_.size(); }
+  /// Ends every pending operation with "package destroyed" and drops the
+  /// loaded objects.
+  void Destroy();
+
+ private:
+  struct Bundle;
+  struct Op;
+  AssetResult LoadNow(const std::string& location, std::string_view type);
+  AssetResult LoadUncached(const AssetInfo& info);
+  Bundle* OpenBundle(const BundleInfo& b, std::string& error);
+  OperationResult InitOffline();
+  OperationResult InitSimulate();
+  void Enqueue(std::unique_ptr<Op> op);
+  void RunScene(Op& op);
+
+  std::string name_;
+  InitializeParameters params_;
+  std::string root_;
+  std::unique_ptr<PackageManifest> manifest_;
+  std::map<std::string, std::shared_ptr<Asset>, std::less<>> loaded_;
+  std::map<std::string, std::unique_ptr<Bundle>, std::less<>> bundles_;
+  std::vector<std::unique_ptr<Op>> ops_;
+  uint64_t next_seq_ = 0;
+  bool destroyed_ = false;
+};
+
+/// The asset-package system: packages by name and the default package.
+class Assets {
+ public:
+  /// Registers the frame and reset hooks (once; later calls do nothing).
+  static void Initialize();
+  /// Creates a package; answers the existing one when the name is taken.
+  static std::shared_ptr<ResourcePackage> CreatePackage(const std::string& name);
+  /// The package of a name, or null.
+  static std::shared_ptr<ResourcePackage> GetPackage(const std::string& name);
+  static void SetDefaultPackage(std::shared_ptr<ResourcePackage> package);
+  /// The default package, or null before one is set.
+  static std::shared_ptr<ResourcePackage> DefaultPackage();
+  static void DestroyPackage(const std::string& name);
+  /// Destroys every package and clears the default (Application::Reset calls it).
+  static void Reset();
+  /// Advances every package's operations (the frame hook).
+  static void Update();
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#include "engine/ui/gloader.h"
+
+namespace engine::ui {
+
+void GLoader::SetUrl(std::string url) {
+  if (url == url_ || isDisposed()) return;
+  ClearContent();
+  url_ = std::move(url);
+  if (url_.empty()) return;
+  state_ = State::Loading;
+  // Items of UI packages are served by the package module; everything else
+  // is external content.
+  if (url_.rfind("ui://", 0) == 0) return;
+  LoadExternal();
+}
+
+void GLoader::OnExternalLoadSuccess(std::shared_ptr<NTexture> texture) {
+  if (isDisposed()) return;
+  texture_ = std::move(texture);
+  state_ = texture_ ? State::Loaded : State::Failed;
+}
+
+void GLoader::OnExternalLoadFailed() {
+  if (isDisposed()) return;
+  texture_.reset();
+  state_ = State::Failed;
+}
+
+void GLoader::LoadExternal() { OnExternalLoadFailed(); }
+
+void GLoader::FreeExternal(std::shared_ptr<NTexture> texture) { (void)texture; }
+
+void GLoader::ClearContent() {
+  if (texture_) FreeExternal(std::move(texture_));
+  texture_.reset();
+  state_ = State::Empty;
+}
+
+void GLoader::OnDispose() {
+  ClearContent();
+  url_.clear();
+}
+
+namespace {
+UIObjectFactory::LoaderCreator& Creator() {
+  static UIObjectFactory::LoaderCreator c;
+  return c;
+}
+}  // namespace
+
+void UIObjectFactory::SetLoaderExtension(LoaderCreator creator) { Creator() = std::move(creator); }
+
+std::shared_ptr<GLoader> UIObjectFactory::NewLoader() {
+  if (Creator())
+    if (auto l = Creator()()) return l;
+  return std::make_shared<GLoader>();
+}
+
+}  // namespace engine::ui

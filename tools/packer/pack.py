@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Content packer: turns a source folder into a content package.
+
+    pack.py --source DIR --out DIR [--rules FILE] [--name Main] [--version V]
+            [--asset-root Assets/Res] [--simulate]
+
+Output in --out:
+    <name>.version           the version, one line
+    <name>_<version>.json    the manifest (format in engine/assets/manifest.h)
+    <name>_<group>.bundle    plain bundles (format in engine/assets/bundle.h);
+                             not written with --simulate (editor simulation
+                             reads the loose files of the source folder)
+
+Rules:
+- Every file under the source folder is an asset, except names starting with
+  "." and the "exclude" patterns of the rule file. Its location is its path
+  relative to the source folder with "/" separators; scenes (".scene") are
+  addressed without their extension ("Scenes/Boot_R5V"). The asset path is
+  asset-root + "/" + the relative path ("Assets/Res/Config/x.txt").
+- Types by file name ending, longest first: the rule file's "types", then
+  .scene Scene, .prefab Prefab, .png Texture2D, .wav AudioClip,
+  .atlas.json SpriteAtlas, .anim.json AnimationClip, .mat.json Material,
+  .skel.json SkeletonData, .uipkg.json UIPackage; anything else TextAsset.
+- Grouping: one bundle per top-level folder, "<name>_<folder>.bundle" in
+  lower case with characters outside [a-z0-9_-] as "_"; files at the top
+  level go to "<name>_root.bundle".
+- Tags: each rule {"pattern": "Scripts/*.js.txt", "tags": ["ts"]} of the rule
+  file adds its tags to the assets whose location matches the shell-style
+  pattern ("*" also crosses "/"). A bundle carries the union of its assets'
+  tags.
+- Version: --version, else the rule file's "version", else "0.0.0".
+- The rule file may name "package" (default "Main") and "firstScene".
+
+The output is deterministic: assets sorted by location (bytewise), bundles by
+name, no time stamps; a file whose bytes are unchanged is not rewritten.
+"""
+import argparse
+import fnmatch
+import hashlib
+import json
+import os
+import re
+import struct
+import sys
+import zlib
+
+SIGNATURE = b"RESBDL01"
+BUNDLE_VERSION = 1
+
+DEFAULT_TYPES = [
+    (".scene", "Scene"),
+    (".prefab", "Prefab"),
+    (".png", "Texture2D"),
+    (".wav", "AudioClip"),
+    (".atlas.json", "SpriteAtlas"),
+    (".anim.json", "AnimationClip"),
+    (".mat.json", "Material"),
+    (".skel.json", "SkeletonData"),
+    (".uipkg.json", "UIPackage"),
+]
+
+SAFE_NAME = re.compile(r"^[A-Za-z0-9._-]+$")
+
+
+class PackError(Exception):
+    pass
+
+
+def type_of(rel, types):
+    best = None
+    for suffix, t in types:
+        if rel.endswith(suffix) and (best is None or len(suffix) > len(best[0])):
+            best = (suffix, t)
+    return best[1] if best else "TextAsset"
+
+
+def group_of(rel, name):
+    top = rel.split("/", 1)[0] if "/" in rel else "root"
+    top = re.sub(r"[^a-z0-9_-]", "_", top.lower())
+    return "%s_%s.bundle" % (re.sub(r"[^a-z0-9_-]", "_", name.lower()), top)
+
+
+def build_bundle(entries):
+    """entries: list of (asset path, type, bytes) in order."""
+    index = b""
+    for path, typ, data in entries:
+        index += struct.pack("<H", len(path.encode())) + path.encode()
+        index += struct.pack("<H", len(typ.encode())) + typ.encode()
+        index += b"\0" * 16  # offsets filled below
+    out = bytearray(SIGNATURE + struct.pack("<IIQ", BUNDLE_VERSION, len(entries), len(index)))
+    offset = 24 + len(index)
+    pos = 0
+    index = bytearray(index)
+    for path, typ, data in entries:
+        pos += 2 + len(path.encode()) + 2 + len(typ.encode())
+        struct.pack_into("<QQ", index, pos, offset, len(data))
+        pos += 16
+        offset += len(data)
+    out += index
+    for _, _, data in entries:
+        out += data
+    return bytes(out)
+
+
+def write_if_changed(path, data):
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def scan(source, excludes):
+    files = []
+    for root, dirs, names in os.walk(source):
+        dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+        for n in names:
+            if n.startswith("."):
+                continue
+            rel = os.path.relpath(os.path.join(root, n), source).replace(os.sep, "/")
+            if any(fnmatch.fnmatchcase(rel, p) for p in excludes):
+                continue
+            files.append(rel)
+    return sorted(files, key=lambda s: s.encode())
+
+
+def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", simulate=False):
+    name = name or rules.get("package", "Main")
+    version = version or rules.get("version", "0.0.0")
+    if not SAFE_NAME.match(name) or not SAFE_NAME.match(version) or version in (".", ".."):
+        raise PackError("package name and version must be plain names: %r %r" % (name, version))
+    types = [(t["suffix"], t["type"]) for t in rules.get("types", [])] + DEFAULT_TYPES
+    tag_rules = rules.get("tags", [])
+    assets = []
+    seen = {}
+    for rel in scan(source, rules.get("exclude", [])):
+        typ = type_of(rel, types)
+        location = rel[: -len(".scene")] if typ == "Scene" and rel.endswith(".scene") else rel
+        if location in seen:
+            raise PackError("two files give the location %s: %s and %s" % (location, seen[location], rel))
+        seen[location] = rel
+        tags = []
+        for r in tag_rules:
+            if fnmatch.fnmatchcase(location, r["pattern"]):
+                for t in r["tags"]:
+                    if t not in tags:
+                        tags.append(t)
+        path = (asset_root + "/" + rel) if asset_root else rel
+        assets.append({"location": location, "path": path, "type": typ,
+                       "bundle": "" if simulate else group_of(rel, name), "tags": tags, "_rel": rel})
+    assets.sort(key=lambda a: a["location"].encode())
+    first = rules.get("firstScene", "")
+    if first and not any(a["location"] == first and a["type"] == "Scene" for a in assets):
+        raise PackError("firstScene %s is not a scene of the package" % first)
+
+    os.makedirs(out, exist_ok=True)
+    bundles = []
+    if not simulate:
+        groups = {}
+        for a in assets:
+            groups.setdefault(a["bundle"], []).append(a)
+        for bname in sorted(groups, key=lambda s: s.encode()):
+            entries = []
+            tags = []
+            for a in groups[bname]:
+                with open(os.path.join(source, a["_rel"]), "rb") as f:
+                    entries.append((a["path"], a["type"], f.read()))
+                for t in a["tags"]:
+                    if t not in tags:
+                        tags.append(t)
+            data = build_bundle(entries)
+            write_if_changed(os.path.join(out, bname), data)
+            bundles.append({"name": bname, "size": len(data), "sha256": hashlib.sha256(data).hexdigest(),
+                            "crc32": zlib.crc32(data) & 0xFFFFFFFF, "tags": sorted(tags)})
+    manifest = {"format": 1, "package": name, "version": version, "assetRoot": asset_root}
+    if first:
+        manifest["firstScene"] = first
+    manifest["bundles"] = bundles
+    manifest["assets"] = [{k: a[k] for k in ("location", "path", "type", "bundle", "tags")} for a in assets]
+    text = json.dumps(manifest, indent=1, ensure_ascii=False) + "\n"
+    write_if_changed(os.path.join(out, "%s_%s.json" % (name, version)), text.encode("utf-8"))
+    write_if_changed(os.path.join(out, "%s.version" % name), (version + "\n").encode())
+    return manifest
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description="Build a content package from a source folder.")
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--rules")
+    ap.add_argument("--name")
+    ap.add_argument("--version")
+    ap.add_argument("--asset-root", default="Assets/Res")
+    ap.add_argument("--simulate", action="store_true", help="manifest only, for editor simulation")
+    args = ap.parse_args(argv)
+    rules = {}
+    try:
+        if args.rules:
+            with open(args.rules, encoding="utf-8") as f:
+                rules = json.load(f)
+        if not os.path.isdir(args.source):
+            raise PackError("no source folder: " + args.source)
+        m = pack(args.source, args.out, rules, args.name, args.version, args.asset_root, args.simulate)
+    except (PackError, OSError, ValueError, KeyError) as e:
+        print("pack.py: error: %s" % e, file=sys.stderr)
+        return 1
+    print("pack.py: %s %s: %d assets, %d bundles -> %s" % (m["package"], m["version"], len(m["assets"]),
+                                                          len(m["bundles"]), args.out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
