@@ -48,6 +48,8 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kMaxReadPerPump = 4 * 1024 * 1024;
 // A client that stops reading is dropped once this much output waits for it.
 constexpr size_t kMaxPendingOutput = 64 * 1024 * 1024;
+// Bytes a closing connection may still send before it is cut off.
+constexpr size_t kMaxDrain = 1024 * 1024;
 
 std::string NewTargetId() {
   std::random_device rd;
@@ -80,6 +82,8 @@ struct InspectorServer::Connection {
   int fd;
   State state = State::Http;
   bool dead = false;
+  bool shut = false;     // answer written and our side shut; draining the peer
+  size_t drained = 0;    // bytes read and dropped since the answer
   std::string head;  // request bytes while in the HTTP state
   ws::WsReader reader;
   std::deque<std::u16string> inbox;  // protocol messages waiting for dispatch
@@ -231,10 +235,17 @@ void InspectorServer::Accept() {
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // EAGAIN, or an error the next poll retries
     size_t live = 0;
-    for (auto& c : connections_) live += c->dead ? 0 : 1;
+    Connection* lingering = nullptr;
+    for (auto& c : connections_) {
+      live += c->dead ? 0 : 1;
+      if (!c->dead && c->shut) lingering = c.get();
+    }
     if (live >= kMaxConnections) {
-      close(fd);
-      continue;
+      if (!lingering) {
+        close(fd);
+        continue;
+      }
+      lingering->dead = true;  // an answered peer that never closed makes room
     }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -272,7 +283,11 @@ void InspectorServer::ReadFrom(Connection& c) {
         HandleFrames(c);
         break;
       case Connection::State::Closing:
-        break;  // answer already sent; drain and drop
+        // Answer given: drop what still comes, so closing does not reset
+        // the connection before the peer has read the answer.
+        c.drained += static_cast<size_t>(r);
+        if (c.drained > kMaxDrain) c.dead = true;
+        break;
     }
   }
 }
@@ -433,9 +448,9 @@ void InspectorServer::WriteTo(Connection& c) {
   if (c.out_pos == c.out.size()) {
     c.out.clear();
     c.out_pos = 0;
-    if (c.state == Connection::State::Closing) {
+    if (c.state == Connection::State::Closing && !c.shut) {
       shutdown(c.fd, SHUT_WR);
-      c.dead = true;
+      c.shut = true;
     }
   } else if (c.out_pos > c.out.size() / 2) {
     c.out.erase(0, c.out_pos);
