@@ -59,4 +59,14 @@ if ! have_system_v8; then
     fi
   fi
 fi
+# DevTools client for the script debugger test (npm registry); the test's
+# fixture installs it into the build tree itself when this step was skipped.
+if command -v npm >/dev/null 2>&1; then
+  if [ ! -f "$build_dir/devtools-client/node_modules/chrome-remote-interface/package.json" ]; then
+    npm install --no-audit --no-fund --prefix "$build_dir/devtools-client" chrome-remote-interface ||
+      echo "setup: warning: npm could not install chrome-remote-interface (js_inspector_devtools will retry)"
+  fi
+else
+  echo "setup: warning: npm not found; js_inspector_devtools needs node and npm"
+fi
 echo "setup: done"
