@@ -206,7 +206,7 @@ const char* SetDecimalCommaLocale() {
   std::string dir = std::string(CLIENT_BINARY_DIR) + "/tests/config/locale";
   setenv("LOCPATH", dir.c_str(), 1);
   if (const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8")) return set;  // built by an earlier run
-  std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+  std::string cmd = "env -u LOCPATH localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
   if (std::system(("mkdir -p " + dir).c_str()) != 0) return nullptr;
   (void)std::system(cmd.c_str());  // exits 1 on mere warnings, the locale still written
   return std::setlocale(LC_ALL, "de_DE.UTF-8");
