@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -204,11 +205,13 @@ const char* SetDecimalCommaLocale() {
     if (const char* set = std::setlocale(LC_ALL, n)) return set;
   }
   std::string dir = std::string(CLIENT_BINARY_DIR) + "/tests/config/locale";
+  // Built before the first lookup: the C library remembers a locale it failed to find.
+  if (!std::filesystem::exists(dir + "/de_DE.UTF-8")) {
+    std::filesystem::create_directories(dir);
+    std::string cmd = "env -u LOCPATH localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    (void)std::system(cmd.c_str());  // exits 1 on mere warnings, the locale still written
+  }
   setenv("LOCPATH", dir.c_str(), 1);
-  if (const char* set = std::setlocale(LC_ALL, "de_DE.UTF-8")) return set;  // built by an earlier run
-  std::string cmd = "env -u LOCPATH localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(("mkdir -p " + dir).c_str()) != 0) return nullptr;
-  (void)std::system(cmd.c_str());  // exits 1 on mere warnings, the locale still written
   return std::setlocale(LC_ALL, "de_DE.UTF-8");
 }
 
