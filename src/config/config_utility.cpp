@@ -150,9 +150,18 @@ T ElemFromText(std::string_view text) {
 
 /* FLAT LISTS */
 
+// Room for one element per comma and one more: one allocation per list.
+template <class T>
+void ReserveElements(std::vector<T>& out, std::string_view cell) {
+  size_t commas = 0;
+  for (char c : cell) commas += c == ',';
+  out.reserve(commas + 1);
+}
+
 template <class T>
 std::vector<T> ScanNumberList(std::string_view cell) {
   std::vector<T> out;
+  ReserveElements(out, cell);
   std::string pending;
   for (char c : cell) {
     if (c == '[') continue;
@@ -191,6 +200,7 @@ struct QuoteState {
 
 std::vector<std::string> ScanStringList(std::string_view cell) {
   std::vector<std::string> out;
+  ReserveElements(out, cell);
   std::string pending;
   QuoteState q;
   for (char c : cell) {
