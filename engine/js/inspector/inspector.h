@@ -5,6 +5,21 @@
 // no thread; the frame loop calls Poll() once per frame, and the server only
 // blocks inside WaitForSession() and while the script is paused at a
 // breakpoint (runMessageLoopOnPause), pumping its sockets itself.
+//
+// Wiring (the script environment): create one server after the context when
+// a debugger port is given (>= 0), call Poll() every frame, WaitForSession()
+// for "wait for a debugger", and destroy the server before the context and
+// the isolate. Link the `engine_js_inspector` library.
+//
+// Served on 127.0.0.1 only: GET /json and /json/list (the one target, with
+// webSocketDebuggerUrl ws://127.0.0.1:PORT/ID and devtoolsFrontendUrl),
+// /json/version, and the WebSocket upgrade on /ID. /json/protocol is not
+// served (V8 carries no copy of the protocol description), so protocol
+// libraries use their bundled one (chrome-remote-interface: `local: true`).
+// Requests whose Host header is neither a loopback name nor an IP literal
+// are refused, so a web page cannot read the target id by DNS rebinding.
+// Messages are bounded by ws::kMaxMessage (16 MiB); bad input closes the
+// connection with an HTTP error or a WebSocket close code.
 #pragma once
 
 #include <v8-inspector.h>
