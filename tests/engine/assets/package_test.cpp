@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/package.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "tests/engine/assets/content_fixture.h"
+
+using namespace engine;
+using content_test::ContentDir;
+using content_test::OpenOffline;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::Get().Reset();
+    dir_.Write("Config/Config_Unpacked.txt", "\xEF\xBB\xBFhello");
+    dir_.Write("Config/data.bytes", std::string("\x00\x01\x02", 3));
+    dir_.Png("Cell/grass.png", 7, 5);
+    dir_.Wav("Sounds/1.wav", 0.5, 8000);
+    dir_.Prefab("Prefabs/A_Common/Thing.prefab", "Thing", R"([{"name": "Child"}])");
+    dir_.Write("Scenes/Boot_R5V.scene", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    dir_.Write("Scenes/Extra.scene", R"({"objects": [{"name": "X"}]})");
+    dir_.Write("Scripts/main.js.txt", "main()");
+    dir_.Write("Scripts/util.js.txt", "util()");
+    dir_.Write("top.txt", "top");
+    dir_.Rules(R"({"firstScene": "Scenes/Boot_R5V",
+                   "tags": [{"pattern": "Scripts/*.js.txt", "tags": ["ts"]}]})");
+  }
+  void TearDown() override { Application::Get().Reset(); }
+  ContentDir dir_;
+};
+
+TEST_F(PackageTest, OfflineLoadsEveryKind) {
+  ASSERT_EQ(dir_.Pack("7"), 0);
+  auto pkg = OpenOffline(dir_.out());
+  EXPECT_EQ(pkg->GetPackageVersion(), "7");
+  EXPECT_EQ(pkg->manifest()->firstScene, "Scenes/Boot_R5V");
+
+  auto text = pkg->LoadAssetSync<TextAsset>("Config/Config_Unpacked.txt");
+  ASSERT_TRUE(text.success) << text.error;
+  EXPECT_EQ(std::static_pointer_cast<TextAsset>(text.asset)->text(), "hello");
+  auto bytes = pkg->LoadAssetSync<TextAsset>("Config/data.bytes");
+  ASSERT_TRUE(bytes.success);
+  EXPECT_EQ(std::static_pointer_cast<TextAsset>(bytes.asset)->bytes(), std::string("\x00\x01\x02", 3));
+
+  auto tex = pkg->LoadAssetSync<Texture2D>("Cell/grass.png");
+  ASSERT_TRUE(tex.success) << tex.error;
+  auto t = std::static_pointer_cast<Texture2D>(tex.asset);
+  EXPECT_EQ(t->width(), 7);
+  EXPECT_EQ(t->height(), 5);
+  EXPECT_EQ(t->name(), "Cell/grass.png");
+
+  auto clip = pkg->LoadAssetSync<AudioClip>("Sounds/1.wav");
+  ASSERT_TRUE(clip.success) << clip.error;
+  auto c = std::static_pointer_cast<AudioClip>(clip.asset);
+  EXPECT_EQ(c->frequency(), 8000);
+  EXPECT_EQ(c->samples(), 4000);
+  EXPECT_FLOAT_EQ(c->length(), 0.5f);
+
+  // The same object for the process; a base-type request finds it too.
+  auto again = pkg->LoadAssetSync("Cell/grass.png");
+  EXPECT_EQ(again.asset, tex.asset);
+
+  auto tpl = pkg->LoadAssetSync<GameObjectTemplate>("Prefabs/A_Common/Thing.prefab");
+  ASSERT_TRUE(tpl.success) << tpl.error;
+  auto tp = std::static_pointer_cast<GameObjectTemplate>(tpl.asset);
+  GameObject* a = InstantiateAsset(tp);
+  GameObject* b = InstantiateAsset(tp);
+  ASSERT_NE(a, b);
+  a->SetName("changed");
+  a->FindChild("Child")->SetName("gone");
+  EXPECT_EQ(b->name(), "Thing");
+  ASSERT_NE(b->FindChild("Child"), nullptr);
+  EXPECT_THROW(InstantiateAsset(nullptr), InstantiateError);
+}
+
+TEST_F(PackageTest, TagsComeInManifestOrder) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+  auto ts = pkg->GetAssetInfos("ts");
+  ASSERT_EQ(ts.size(), 2u);
+  EXPECT_EQ(ts[0].path, "Assets/Res/Scripts/main.js.txt");
+  EXPECT_EQ(ts[1].location, "Scripts/util.js.txt");
+  EXPECT_TRUE(pkg->GetAssetInfos("none").empty());
+  EXPECT_TRUE(pkg->CheckLocationValid("Scenes/Boot_R5V"));
+  EXPECT_FALSE(pkg->CheckLocationValid("Scenes/Boot_R5V.scene"));
+}
+
+TEST_F(PackageTest, BadLocationsAreFailuresThatReadNothing) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  content_test::WriteFile(dir_.root() / "secret.txt", "secret");
+  auto pkg = OpenOffline(dir_.out());
+  LogCapture log;
+  struct Case {
+    std::string location, error;
+  } cases[] = {
+      {"Nope.txt", "asset not found: Nope.txt"},
+      {"../secret.txt", "location leaves the package root: ../secret.txt"},
+      {"Config/../../secret.txt", "location leaves the package root: Config/../../secret.txt"},
+      {"/etc/passwd", "location leaves the package root: /etc/passwd"},
+      {"C:/x.txt", "location leaves the package root: C:/x.txt"},
+      {"Config\\Config_Unpacked.txt", "location leaves the package root: Config\\Config_Unpacked.txt"},
+      {"", "location leaves the package root: "},
+  };
+  for (auto& c : cases) {
+    auto r = pkg->LoadAssetSync(c.location);
+    EXPECT_FALSE(r.success) << c.location;
+    EXPECT_EQ(r.asset, nullptr);
+    EXPECT_EQ(r.error, c.error);
+  }
+  auto mismatch = pkg->LoadAssetSync<Texture2D>("Config/Config_Unpacked.txt");
+  EXPECT_FALSE(mismatch.success);
+  EXPECT_EQ(mismatch.error, "asset type mismatch: Config/Config_Unpacked.txt is a TextAsset, not a Texture2D");
+  EXPECT_TRUE(log.Entries().empty()) << "the package itself logs nothing";
+}
+
+TEST_F(PackageTest, AwaitableLoadsRunInTheFrameByPriority) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+  std::vector<std::string> order;
+  auto wait = [&](std::string loc, uint32_t prio) -> Task<void> {
+    auto r = co_await pkg->LoadAssetAsync(loc, Asset::kTypeName, prio);
+    order.push_back(loc + (r.success ? "" : "!"));
+  };
+  auto t1 = wait("Config/data.bytes", 0);
+  auto t2 = wait("Cell/grass.png", 5);
+  auto t3 = wait("Missing.txt", 1);
+  auto t4 = wait("top.txt", 5);
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(pkg->PendingOperations(), 4u);
+  Application::Get().Step(1 / 60.f);
+  EXPECT_EQ(order, (std::vector<std::string>{"Cell/grass.png", "top.txt", "Missing.txt!", "Config/data.bytes"}));
+  // Loaded already: completes without waiting for a frame.
+  auto t5 = pkg->LoadAssetAsync("top.txt");
+  EXPECT_TRUE(t5.IsCompleted());
+  EXPECT_TRUE(t5.Result().success);
+}
+
+TEST_F(PackageTest, SceneLoadsSingleAdditiveAndSuspended) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+  GameObject::Create("old");
+  auto op = pkg->LoadSceneAsync("Scenes/Boot_R5V");
+  EXPECT_FALSE(op->IsDone());
+  Application::Get().Step(1 / 60.f);
+  ASSERT_TRUE(op->IsDone());
+  auto r = op->task().Result();
+  ASSERT_TRUE(r.success) << r.error;
+  EXPECT_EQ(r.scene.name, "Scenes/Boot_R5V");
+  EXPECT_EQ(GameObject::Find("old"), nullptr);
+  EXPECT_NE(GameObject::Find("B"), nullptr);
+
+  auto sop = pkg->LoadSceneAsync("Scenes/Extra", LoadSceneMode::Additive, true, 100);
+  Application::Get().StepFrames(3);
+  EXPECT_FALSE(sop->IsDone());
+  EXPECT_TRUE(sop->suspended());
+  EXPECT_FLOAT_EQ(sop->progress(), 0.9f);
+  EXPECT_EQ(GameObject::Find("X"), nullptr);
+  sop->UnSuspend();
+  Application::Get().Step(1 / 60.f);
+  ASSERT_TRUE(sop->IsDone());
+  EXPECT_NE(GameObject::Find("X"), nullptr);
+  EXPECT_NE(GameObject::Find("A"), nullptr);
+  EXPECT_EQ(SceneManager::LoadedScenes(), (std::vector<std::string>{"Scenes/Boot_R5V", "Scenes/Extra"}));
+
+  auto bad = pkg->LoadSceneAsync("Scenes/Nope");
+  Application::Get().Step(1 / 60.f);
+  auto br = bad->task().Result();
+  EXPECT_FALSE(br.success);
+  EXPECT_FALSE(br.scene.IsValid());
+}
+
+TEST_F(PackageTest, ResetEndsPendingOperations) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+  std::string error;
+  auto t = [&]() -> Task<void> {
+    auto r = co_await pkg->LoadAssetAsync("top.txt");
+    error = r.error;
+  }();
+  Application::Get().Reset();
+  EXPECT_TRUE(t.IsCompleted());
+  EXPECT_EQ(error, "package destroyed");
+  EXPECT_EQ(Assets::DefaultPackage(), nullptr);
+  EXPECT_FALSE(pkg->LoadAssetSync("top.txt").success);
+}
+
+TEST_F(PackageTest, EditorSimulationReadsLooseFiles) {
+  ASSERT_EQ(dir_.Pack("3", true), 0);
+  EXPECT_FALSE(fs::exists(dir_.out() / "main_config.bundle"));
+  auto pkg = Assets::CreatePackage("Main");
+  InitializeParameters ip;
+  ip.playMode = EPlayMode::EditorSimulateMode;
+  ip.simulateManifestPath = (dir_.out() / "Main_3.json").string();
+  ip.simulateSourceRoot = dir_.src().string();
+  auto init = pkg->Initialize(ip);
+  ASSERT_TRUE(init.success) << init.error;
+  auto r = pkg->LoadAssetSync<Texture2D>("Cell/grass.png");
+  ASSERT_TRUE(r.success) << r.error;
+  EXPECT_EQ(std::static_pointer_cast<Texture2D>(r.asset)->width(), 7);
+  EXPECT_FALSE(pkg->LoadAssetSync("../src/top.txt").success);
+  EXPECT_EQ(pkg->GetAssetInfos("ts").size(), 2u);
+}
+
+TEST_F(PackageTest, PlayModesAndOfflineUpdateFlow) {
+  ASSERT_EQ(dir_.Pack("5"), 0);
+  for (auto mode : {EPlayMode::HostPlayMode, EPlayMode::WebPlayMode, static_cast<EPlayMode>(9)}) {
+    auto p = std::make_shared<ResourcePackage>("Main");
+    InitializeParameters ip;
+    ip.playMode = mode;
+    EXPECT_FALSE(p->Initialize(ip).success);
+  }
+  auto pkg = OpenOffline(dir_.out());
+  auto v = pkg->RequestPackageVersionAsync();
+  ASSERT_TRUE(v.IsCompleted());
+  auto vr = v.Result();
+  EXPECT_TRUE(vr.success);
+  EXPECT_EQ(vr.version, "5");
+  EXPECT_TRUE(pkg->UpdatePackageManifestAsync("5").Result().success);
+  EXPECT_FALSE(pkg->UpdatePackageManifestAsync("6").Result().success);
+  auto dl = pkg->CreateResourceDownloader(10, 3, 60);
+  EXPECT_EQ(dl->TotalDownloadCount(), 0);
+  bool over = false;
+  dl->OnDownloadOverCallback = [&](bool ok) { over = ok; };
+  dl->BeginDownload();
+  EXPECT_TRUE(over);
+  EXPECT_FALSE(pkg->Initialize({}).success) << "initialised once";
+}
+
+TEST_F(PackageTest, PackerIsDeterministic) {
+  ASSERT_EQ(dir_.Pack("1", false, dir_.root() / "a"), 0);
+  ASSERT_EQ(dir_.Pack("1", false, dir_.root() / "b"), 0);
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir_.root() / "a")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Main.version", "Main_1.json", "main_cell.bundle", "main_config.bundle",
+                                             "main_prefabs.bundle", "main_root.bundle", "main_scenes.bundle",
+                                             "main_scripts.bundle", "main_sounds.bundle"}));
+  for (auto& n : names)
+    EXPECT_EQ(content_test::ReadFile(dir_.root() / "a" / n), content_test::ReadFile(dir_.root() / "b" / n)) << n;
+  // The manifest's numbers describe the files.
+  auto m = PackageManifest::Parse(content_test::ReadFile(dir_.root() / "a" / "Main_1.json"));
+  for (auto& b : m.bundles) {
+    std::string data = content_test::ReadFile(dir_.root() / "a" / b.name);
+    EXPECT_EQ(b.size, data.size());
+    EXPECT_EQ(b.sha256, Sha256Hex(data));
+    EXPECT_EQ(b.crc32, Crc32(data.data(), data.size()));
+  }
+}
+
+TEST_F(PackageTest, PackerRejectsBadInput) {
+  dir_.Rules(R"({"firstScene": "Scenes/Missing"})");
+  EXPECT_NE(dir_.Pack(), 0);
+  dir_.Rules("{}");
+  dir_.Write("Scenes/Extra", "clash with Scenes/Extra.scene");
+  EXPECT_NE(dir_.Pack(), 0);
+}
+
+/* CORRUPT INPUT */
+
+TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  const fs::path bundle = dir_.out() / "main_config.bundle";
+  const std::string good = content_test::ReadFile(bundle);
+
+  // Same size, one byte changed: the CRC check catches it.
+  std::string flipped = good;
+  flipped[flipped.size() - 1] ^= 0x55;
+  content_test::WriteFile(bundle, flipped);
+  {
+    auto pkg = OpenOffline(dir_.out());
+    auto r = pkg->LoadAssetSync("Config/data.bytes");
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, "bundle main_config.bundle fails its CRC check");
+    // Other bundles still load.
+    EXPECT_TRUE(pkg->LoadAssetSync("top.txt").success);
+    Assets::Reset();
+  }
+  // Truncated: the size differs from the manifest.
+  content_test::WriteFile(bundle, good.substr(0, good.size() / 2));
+  {
+    auto pkg = OpenOffline(dir_.out());
+    auto r = pkg->LoadAssetSync("Config/data.bytes");
+    EXPECT_FALSE(r.success);
+    EXPECT_NE(r.error.find("the manifest says"), std::string::npos) << r.error;
+    Assets::Reset();
+  }
+  content_test::WriteFile(bundle, good);
+
+  const fs::path manifest = dir_.out() / "Main_1.json";
+  const std::string mgood = content_test::ReadFile(manifest);
+  struct Case {
+    std::string text, error_part;
+  } cases[] = {
+      {"{not json", "not valid JSON"},
+      {"[]", "must be a JSON object"},
+      {R"({"format": 2})", "unsupported manifest format"},
+      {R"({"format": 1, "package": "Main", "version": "1", "bundles": [{"name": "../x.bundle", "size": 1,
+           "sha256": "00", "crc32": 0}], "assets": []})",
+       "not a plain file name"},
+      {R"({"format": 1, "package": "Main", "version": "1", "bundles": [],
+           "assets": [{"location": "../x", "path": "Assets/Res/x", "type": "TextAsset", "bundle": ""}]})",
+       "unsafe location"},
+      {R"({"format": 1, "package": "Main", "version": "1", "bundles": [],
+           "assets": [{"location": "x", "path": "Assets/Res/x", "type": "TextAsset", "bundle": "nope.bundle"}]})",
+       "unknown bundle"},
+      {R"({"format": 1, "package": "Main", "version": "../1", "bundles": [], "assets": []})", "not a plain name"},
+      {R"({"format": 1, "package": "Other", "version": "1", "bundles": [], "assets": []})", "is for package Other"},
+      {mgood.substr(0, mgood.size() / 2), "not valid JSON"},
+  };
+  for (auto& c : cases) {
+    content_test::WriteFile(manifest, c.text);
+    auto p = std::make_shared<ResourcePackage>("Main");
+    InitializeParameters ip;
+    ip.buildinRoot = dir_.out().string();
+    auto r = p->Initialize(ip);
+    EXPECT_FALSE(r.success);
+    EXPECT_NE(r.error.find(c.error_part), std::string::npos) << r.error;
+  }
+  content_test::WriteFile(dir_.out() / "Main.version", "../../etc\n");
+  auto p = std::make_shared<ResourcePackage>("Main");
+  InitializeParameters ip;
+  ip.buildinRoot = dir_.out().string();
+  EXPECT_EQ(p->Initialize(ip).error, "bad package version: ../../etc");
+}
+
+TEST(BundleReaderTest, RejectsEveryKindOfDamage) {
+  BundleWriter w;
+  w.Add("Assets/Res/a.txt", "TextAsset", "alpha");
+  w.Add("Assets/Res/b.txt", "TextAsset", "beta");
+  const std::string good = w.Finish();
+  {
+    BundleReader r(std::make_unique<MemoryStream>(std::make_shared<std::string>(good)));
+    ASSERT_EQ(r.entries().size(), 2u);
+    std::string out;
+    r.Read(*r.Find("Assets/Res/b.txt"), out);
+    EXPECT_EQ(out, "beta");
+    EXPECT_EQ(r.Find("Assets/Res/c.txt"), nullptr);
+  }
+  auto put64 = [](std::string s, size_t at, uint64_t v) {
+    for (int i = 0; i < 8; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  const size_t first_offset_at = 24 + 2 + 16 + 2 + 9;
+  std::string cases[] = {
+      "",
+      good.substr(0, 10),
+      "XXXXXXXX" + good.substr(8),
+      put64(good, 8, 2),                          // version 2 (and count 0)
+      put64(good, 16, 1ull << 40),                // index larger than the file
+      put64(good, first_offset_at, 1ull << 40),   // entry beyond the end
+      put64(good, first_offset_at + 8, ~0ull),    // length overflows
+      put64(good, first_offset_at, 3),            // data inside the header
+      good.substr(0, good.size() - 1),            // last entry cut short
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_THROW(BundleReader(std::make_unique<MemoryStream>(std::make_shared<std::string>(cases[i]))),
+                 BundleFormatError)
+        << "case " << i;
+  }
+}
+
+TEST(MediaHeaderTest, ReadsSizesAndRejectsOthers) {
+  PngInfo png;
+  EXPECT_FALSE(ReadPngInfo("not a png at all, not a png at all", png));
+  EXPECT_FALSE(ReadPngInfo("", png));
+  WavInfo wav;
+  EXPECT_FALSE(ReadWavInfo("RIFF\0\0\0\0WAVE", wav));
+  EXPECT_FALSE(ReadWavInfo(std::string("RIFF\x04\0\0\0WAVEdata\x10\0\0\0", 20), wav)) << "data before fmt";
+  // A huge chunk size ends the walk instead of reading past the end.
+  EXPECT_FALSE(ReadWavInfo(std::string("RIFF\x04\0\0\0WAVEJUNK\xff\xff\xff\xff", 20), wav));
+}
+
+/* DECRYPTION HOOK */
+
+class CountingService : public IDecryptionServices {
+ public:
+  std::unique_ptr<Stream> LoadBundle(const DecryptFileInfo& info, uint32_t& out_load_crc) override {
+    calls.push_back(info.bundleName);
+    EXPECT_EQ(out_load_crc, info.fileLoadCRC);
+    EXPECT_TRUE(fs::exists(info.fileLoadPath));
+    if (skip_crc) out_load_crc = 0;
+    return std::make_unique<FileStream>(info.fileLoadPath);
+  }
+  std::vector<std::string> calls;
+  bool skip_crc = false;
+};
+
+TEST_F(PackageTest, BundlesOpenThroughTheDecryptionService) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto svc = std::make_shared<CountingService>();
+  auto pkg = OpenOffline(dir_.out(), "Main", svc);
+  EXPECT_TRUE(pkg->LoadAssetSync("Config/data.bytes").success);
+  EXPECT_TRUE(pkg->LoadAssetSync("Config/Config_Unpacked.txt").success);
+  EXPECT_TRUE(pkg->LoadAssetSync("top.txt").success);
+  EXPECT_EQ(svc->calls, (std::vector<std::string>{"main_config.bundle", "main_root.bundle"}));
+}
+
+}  // namespace
