@@ -260,53 +260,34 @@ class Reader {
 
 // Builds the document without the ordered map's key search, which is linear
 // per member (quadratic for a hostile object with many members). Members are
-// appended in file order, duplicates included; the reader assigns them in
-// order, so the last of two equal members wins as with a map.
+// kept in file order, duplicates included; the reader assigns them in order,
+// so the last of two equal members wins as with a map. An open object
+// gathers its members in a list of movable pairs and hands them over once,
+// at its end: the map's own pairs have a const key, so a growing map would
+// copy (deeply) every member already in it.
 class DomBuilder {
  public:
   explicit DomBuilder(Json& root) : root_(root) {}
 
-  bool null() {
-    Put(Json(nullptr));
-    return true;
-  }
-  bool boolean(bool v) {
-    Put(Json(v));
-    return true;
-  }
-  bool number_integer(Json::number_integer_t v) {
-    Put(Json(v));
-    return true;
-  }
-  bool number_unsigned(Json::number_unsigned_t v) {
-    Put(Json(v));
-    return true;
-  }
-  bool number_float(Json::number_float_t v, const std::string&) {
-    Put(Json(v));
-    return true;
-  }
-  bool string(std::string& v) {
-    Put(Json(std::move(v)));
-    return true;
-  }
-  bool binary(Json::binary_t& v) {
-    Put(Json::binary(std::move(v)));
-    return true;
-  }
-  bool start_object(std::size_t) {
-    stack_.push_back(Put(Json::object()));
-    return true;
-  }
-  bool end_object() {
+  bool null() { return Put(Json(nullptr)); }
+  bool boolean(bool v) { return Put(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return Put(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return Put(Json(v)); }
+  bool string(std::string& v) { return Put(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_array() {
     stack_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) {
-    stack_.push_back(Put(Json::array()));
-    return true;
-  }
-  bool end_array() {
+  bool end_object() {
+    Frame& f = stack_.back();
+    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(
+        f.value->get_ref<Json::object_t&>());
+    members.reserve(f.members.size());
+    for (auto& [k, v] : f.members) members.emplace_back(std::move(k), std::move(v));
     stack_.pop_back();
     return true;
   }
@@ -319,25 +300,37 @@ class DomBuilder {
   }
 
  private:
+  struct Frame {
+    Json* value;
+    std::vector<std::pair<std::string, Json>> members;  // objects only
+  };
+
+  bool Open(Json v) {
+    Json* at = Place(std::move(v));
+    stack_.push_back(Frame{at, {}});
+    return true;
+  }
+  bool Put(Json v) {
+    Place(std::move(v));
+    return true;
+  }
   // Places a value in the open container (or as the root); answers where.
-  Json* Put(Json v) {
+  Json* Place(Json v) {
     if (stack_.empty()) {
       root_ = std::move(v);
       return &root_;
     }
-    Json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(v));
-      return &top.back();
+    Frame& top = stack_.back();
+    if (top.value->is_array()) {
+      top.value->push_back(std::move(v));
+      return &top.value->back();
     }
-    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(
-        top.get_ref<Json::object_t&>());
-    members.emplace_back(std::move(key_), std::move(v));
-    return &members.back().second;
+    top.members.emplace_back(std::move(key_), std::move(v));
+    return &top.members.back().second;
   }
 
   Json& root_;
-  std::vector<Json*> stack_;
+  std::vector<Frame> stack_;
   std::string key_;
 };
 

@@ -284,6 +284,18 @@ TEST(MapReadTest, LargeAndDuplicateTables) {
   EXPECT_EQ(*clone->Content->Find(static_cast<EditorCellType>(6)), 19994);
 }
 
+TEST(MapReadTest, DeeplyNestedUnknownMember) {
+  // Skipped members may nest deeply; neither reading nor later members may
+  // walk them recursively.
+  const int depth = 200000;
+  std::string text = "{\"Editor\": " + std::string(depth, '[') + std::string(depth, ']') +
+                     ", \"SizeX\": 3, \"Deep\": " + std::string(depth, '[') +
+                     std::string(depth, ']') + "}";
+  EXPECT_EQ(ReadMapConfig(text)->SizeX, 3);
+  EXPECT_THROW(ReadMapConfig("{\"CellList\": " + std::string(depth, '[') + std::string(depth, ']') + "}"),
+               MapFormatError);
+}
+
 TEST(MapReadTest, MapCollection) {
   auto col = ReadMapCollectionConfig(
       R"({"mapcollection": {"b": {"SizeX": 2}, "a": {"Name": "A"}}, "x": 1})");
