@@ -71,7 +71,10 @@ struct SocketServer::Net {
   const double connect_timeout;
   std::deque<std::pair<engine::Bytes, SendKind>> writes;
   bool writing = false;
+  size_t in_flight = 0;
+  std::vector<asio::const_buffer> gather;
   Clock::time_point last_pass;
+  std::atomic<bool> wake_pending{false};
 
   float _hbDuration = 0;
   float _hbCD = 0;
@@ -327,18 +330,24 @@ struct SocketServer::Net {
     StartWrite();
   }
 
+  // Everything queued goes out in one gathered write; the next write starts
+  // only when it has completed, so frames never interleave.
   void StartWrite() {
     if (writing || !connected || writes.empty() || close_requested) return;
     writing = true;
-    asio::async_write(_socket, asio::buffer(writes.front().first),
-                      [this](const asio::error_code& ec, size_t) { OnWritten(ec); });
+    in_flight = writes.size();
+    gather.clear();
+    for (auto& w : writes) gather.emplace_back(asio::buffer(w.first));
+    asio::async_write(_socket, gather, [this](const asio::error_code& ec, size_t) { OnWritten(ec); });
   }
 
   void OnWritten(const asio::error_code& ec) {
     writing = false;
     if (closing()) return;
     if (ec) {
-      SendKind kind = writes.front().second;
+      SendKind kind = SendKind::Heartbeat;
+      for (size_t i = 0; i < in_flight; ++i)
+        if (writes[i].second != SendKind::Heartbeat) kind = writes[i].second;
       writes.clear();
       if (kind == SendKind::Message)
         engine::LogError("SocketServer " + name + " 发送消息时发生了异常。" + ec.message());
@@ -349,7 +358,8 @@ struct SocketServer::Net {
       Close();
       return;
     }
-    writes.pop_front();
+    writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(in_flight));
+    in_flight = 0;
     StartWrite();
   }
 
@@ -412,7 +422,10 @@ void SocketServer::Join() {
 }
 
 void SocketServer::Wake() {
+  // One wake-up in flight is enough: it drains everything queued before it runs.
+  if (net_->wake_pending.exchange(true)) return;
   asio::post(net_->io, [n = net_.get()] {
+    n->wake_pending = false;
     if (n->closing())
       n->io.stop();
     else

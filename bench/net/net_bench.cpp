@@ -1,0 +1,204 @@
+// Frame encode/decode throughput, loopback round trips through SocketServer
+// against a bare Asio client talking to the same Python echo peer, and the
+// socket thread's CPU use while idle.
+//
+// Round trips keep a window of messages in flight; the main loop is stepped
+// without sleeping, so the latency is that of the socket path (the client's
+// 50 Hz fixed step adds up to 20 ms on top in a real-time run).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include <asio.hpp>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "src/net/game_socket_frame.h"
+#include "src/net/net_mgr.h"
+#include "src/net/socket_server.h"
+#include "src/script/call_ts.h"
+#include "src/shell/event_center.h"
+#include "src/shell/game_settings.h"
+#include "src/shell/updatable_mgr.h"
+#include "tests/net/peer_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint8_t kKey = 0x5A;
+constexpr int kMessages = 3000;
+constexpr int kWindow = 16;
+
+void BM_EncodeMessage100(benchmark::State& state) {
+  engine::Bytes payload(100, 0x42);
+  for (auto _ : state) {
+    auto f = net_frame::EncodeMessage(1, 2, &payload, kKey);
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.SetBytesProcessed(state.iterations() * 109);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EncodeMessage100);
+
+void BM_DecodeMessage100(benchmark::State& state) {
+  engine::Bytes payload(100, 0x42), stream;
+  const int frames = 1000;
+  for (int i = 0; i < frames; ++i) {
+    auto f = net_frame::EncodeMessage(1, i, &payload, kKey);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  for (auto _ : state) {
+    GameSocketFrameReader r;
+    int n = 0;
+    // In receive-buffer sized pieces, as the socket delivers them.
+    for (size_t p = 0; p < stream.size(); p += 2048) {
+      size_t c = std::min<size_t>(2048, stream.size() - p);
+      r.Feed(stream.data() + p, c, [&](GameSocketFrame&& f) {
+        net_frame::Scramble(f.content->data(), f.content->size(), kKey);
+        ++n;
+      });
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(stream.size()));
+  state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_DecodeMessage100);
+
+void Report(benchmark::State& state, std::vector<double>& lat_us, double seconds) {
+  std::sort(lat_us.begin(), lat_us.end());
+  auto pct = [&](double q) { return lat_us.empty() ? 0.0 : lat_us[static_cast<size_t>(q * (lat_us.size() - 1))]; };
+  state.counters["msgs_per_s"] = static_cast<double>(lat_us.size()) / seconds;
+  state.counters["p50_us"] = pct(0.50);
+  state.counters["p99_us"] = pct(0.99);
+}
+
+std::vector<std::string> PeerArgs() { return {"--key", std::to_string(kKey), "--heartbeat", "0"}; }
+
+void BM_RoundTripSocketServer(benchmark::State& state) {
+  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+  BuildConfig::SetSection({{"SocketScrambleKey", kKey}});
+  engine::SetLogToStderr(false);
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    engine::Application::Get().AddPhaseHook(engine::FramePhase::FixedUpdate, [] {
+      Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
+    });
+  }
+  bool open = false;
+  auto target = std::make_shared<engine::RefObject>();
+  EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(target), [&](const engine::Object&, const engine::ObjectArray&) { open = true; });
+  std::map<int, Clock::time_point> sent;
+  std::vector<double> lat;
+  int next = 0;
+  engine::Bytes payload(100, 0x42);
+  auto send = [&] {
+    sent[next] = Clock::now();
+    NetMgr::Instance()->SendMessage(GameSocketType::Main, 1, next, engine::MakeBytes(payload));
+    ++next;
+  };
+  CallTS::HandleProtoReceive = [&](int, int son, engine::ByteArray) {
+    lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[son]).count());
+    if (next < kMessages) send();
+  };
+  NetMgr::Instance()->Connect(GameSocketType::Main, "127.0.0.1", peer.port());
+  while (!open) engine::Application::Get().Step(0.02f);
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kWindow; ++i) send();
+    while (static_cast<int>(lat.size()) < kMessages) engine::Application::Get().Step(0.02f);
+    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    Report(state, lat, secs);
+  }
+  NetMgr::Instance()->DisconnectAll();
+  for (int i = 0; i < 50; ++i) engine::Application::Get().Step(0.02f);
+  engine::Application::Get().Reset();
+  EventCenter::ClearAll();
+  CallTS::Clear();
+}
+BENCHMARK(BM_RoundTripSocketServer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same exchange from a bare blocking Asio client.
+void BM_RoundTripBareAsio(benchmark::State& state) {
+  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(peer.port())});
+  s.set_option(asio::ip::tcp::no_delay(true));
+  auto hs = net_frame::EncodeHandshakeRequest({});
+  asio::write(s, asio::buffer(hs));
+  GameSocketFrameReader reader;
+  uint8_t buf[2048];
+  std::vector<GameSocketFrame> frames;
+  auto read_frames = [&] {
+    size_t n = s.read_some(asio::buffer(buf));
+    reader.Feed(buf, n, [&](GameSocketFrame&& f) { frames.push_back(std::move(f)); });
+  };
+  while (frames.empty()) read_frames();
+  frames.clear();
+  std::map<int, Clock::time_point> sent;
+  std::vector<double> lat;
+  int next = 0;
+  engine::Bytes payload(100, 0x42);
+  auto send = [&] {
+    sent[next] = Clock::now();
+    auto f = net_frame::EncodeMessage(1, next, &payload, kKey);
+    asio::write(s, asio::buffer(f));
+    ++next;
+  };
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kWindow; ++i) send();
+    while (static_cast<int>(lat.size()) < kMessages) {
+      read_frames();
+      for (auto& f : frames) {
+        net_frame::Scramble(f.content->data(), f.content->size(), kKey);
+        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[f.sonKey]).count());
+        if (next < kMessages) send();
+      }
+      frames.clear();
+    }
+    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    Report(state, lat, secs);
+  }
+}
+BENCHMARK(BM_RoundTripBareAsio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Connected and idle; the main thread sleeps, so the process's CPU is the socket thread's.
+void BM_SocketThreadIdleCpu(benchmark::State& state) {
+  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+  BuildConfig::SetSection({{"SocketScrambleKey", kKey}});
+  engine::SetLogToStderr(false);
+  NetMgr::Instance()->Connect(GameSocketType::Main, "127.0.0.1", peer.port());
+  for (int i = 0; i < 25; ++i) {
+    engine::Application::Get().Step(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  for (auto _ : state) {
+    double c0 = CpuSeconds();
+    auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.counters["cpu_percent_of_core"] = 100.0 * (CpuSeconds() - c0) / wall;
+  }
+  NetMgr::Instance()->DisconnectAll();
+  for (int i = 0; i < 50; ++i) engine::Application::Get().Step(0.02f);
+  engine::Application::Get().Reset();
+}
+BENCHMARK(BM_SocketThreadIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
