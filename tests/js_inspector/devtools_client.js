@@ -57,10 +57,12 @@ async function main() {
   const target = targets[0];
   assert.strictEqual(target.webSocketDebuggerUrl, `ws://127.0.0.1:${port}/${target.id}`);
   assert.ok(target.devtoolsFrontendUrl.includes(`ws=127.0.0.1:${port}/${target.id}`));
-  assert.strictEqual(target.title, 'inspector host');
+  assert.strictEqual(target.title, '脚本 inspector host');
 
   const client = await CDP({ ...opts, target, local: true });
+  const created = once(client, 'Runtime.executionContextCreated');
   await client.Runtime.enable();
+  assert.strictEqual((await created).context.name, '脚本 inspector host');
   await client.Debugger.enable();
 
   // The host is blocked in WaitForSession: its script has not run yet.

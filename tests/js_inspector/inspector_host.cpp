@@ -46,7 +46,7 @@ int main() {
         ->Set(context, v8::String::NewFromUtf8Literal(isolate, "embedderNumber"), v8::Integer::New(isolate, 1234))
         .Check();
 
-    engine::js::InspectorServer server(platform.get(), isolate, context, 0, "inspector host");
+    engine::js::InspectorServer server(platform.get(), isolate, context, 0, "脚本 inspector host");
     if (!server.Listening()) return 1;
     std::printf("PORT %d\n", server.Port());
     std::fflush(stdout);

@@ -68,8 +68,21 @@ std::string NewTargetId() {
   return id;
 }
 
-v8_inspector::StringView Utf8View(const std::string& s) {
-  return v8_inspector::StringView(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+// V8's 8-bit strings are Latin-1; its JSON output is plain ASCII in
+// practice, but anything else is converted rather than sent as bad UTF-8.
+std::string Latin1ToUtf8(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (char ch : in) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -113,8 +126,13 @@ InspectorServer::InspectorServer(v8::Platform* platform, v8::Isolate* isolate, v
   inspector_ = v8_inspector::V8Inspector::create(isolate_, this);
   channel_ = std::make_unique<Channel>(this);
   {
+    // V8 reads 8-bit views as Latin-1; the title is UTF-8.
+    std::u16string name;
+    if (!ws::Utf8ToUtf16(title_, &name)) name = u"script";
     v8::HandleScope scope(isolate_);
-    v8_inspector::V8ContextInfo info(context, kContextGroupId, Utf8View(title_));
+    v8_inspector::V8ContextInfo info(
+        context, kContextGroupId,
+        v8_inspector::StringView(reinterpret_cast<const uint16_t*>(name.data()), name.size()));
     inspector_->contextCreated(info);
   }
 
@@ -503,7 +521,10 @@ void InspectorServer::SendToFrontend(const v8_inspector::StringView& view) {
   if (!c || c->dead || c->state != Connection::State::WebSocket) return;
   std::string text;
   if (view.is8Bit()) {
-    text.assign(reinterpret_cast<const char*>(view.characters8()), view.length());
+    std::string_view bytes(reinterpret_cast<const char*>(view.characters8()), view.length());
+    bool ascii = true;
+    for (char ch : bytes) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    text = ascii ? std::string(bytes) : Latin1ToUtf8(bytes);
   } else {
     text = ws::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
   }
