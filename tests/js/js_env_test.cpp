@@ -1,0 +1,231 @@
+// The bridge: modules, promises, conversions, overloads, errors, wrappers,
+// delegates and byte buffers, seen from the script.
+#include <gtest/gtest.h>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/js/bindings.h"
+#include "engine/js/types_private.h"
+#include "tests/js/mem_loader.h"
+#include "tests/js/test_bindings.h"
+
+namespace js = engine::js;
+
+ENGINE_JS_CLASS(Probe, "Probe") {
+  c.Constructor<>();
+  c.Constructor<int>();
+  c.Constructor<const std::string&, int>();
+  c.Property("value", &Probe::value);
+  c.ReadOnly("name", &Probe::name);
+  c.StaticProperty("counter", &Probe::counter);
+  c.StaticProperty("shared", &Probe::shared);
+  c.StaticProperty("onTick", &Probe::onTick);
+  c.StaticMethod("Twice", &Probe::Twice);
+  c.StaticMethod("Big", &Probe::Big);
+  c.StaticMethod("Pick", static_cast<std::string (*)(int)>(&Probe::Pick));
+  c.StaticMethod("Pick", static_cast<std::string (*)(const std::string&)>(&Probe::Pick));
+  c.StaticMethod("Pick", &Probe::PickTwo, js::Defaults(5));
+  c.StaticMethod("Throw", &Probe::Throw);
+  c.StaticMethod("Swap", [](engine::Vector2 v, js::Ref<int>& out) { Probe::Swap(v, out.value); });
+  c.StaticMethod("Scale", &Probe::Scale);
+  c.StaticMethod("Later", &Probe::Later);
+  c.StaticMethod("Echo", [](const engine::Object& o) { return o; });
+  c.StaticMethod("Bytes", [](const engine::ByteArray& b) { return b; });
+  c.Method("Get", &Probe::Get);
+  c.Indexer([](Probe& p, int i) { return p.value * 10 + i; });
+  c.Operator("op_Addition", [](const std::shared_ptr<Probe>& a, const std::shared_ptr<Probe>& b) {
+    return std::make_shared<Probe>(a->value + b->value);
+  });
+}
+
+class JsEnvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loader = std::make_shared<MemLoader>();
+    env = std::make_unique<js::JsEnv>(loader);
+    env->RegisterDelegate<void(float)>();
+    Probe::counter = 0;
+    Probe::shared.reset();
+    Probe::onTick = nullptr;
+    Probe::source.reset();
+  }
+  void TearDown() override {
+    Probe::onTick = nullptr;
+    env->Dispose();
+    Probe::shared.reset();
+  }
+  std::string Eval(const std::string& code) { return env->Eval(code); }
+  std::string ErrorOf(const std::string& code) {
+    try {
+      env->Eval(code);
+    } catch (const js::ScriptError& e) {
+      return e.message();
+    }
+    return "<no error>";
+  }
+  std::shared_ptr<MemLoader> loader;
+  std::unique_ptr<js::JsEnv> env;
+};
+
+TEST_F(JsEnvTest, ModuleAwaitsPromiseResolvedFromNative) {
+  loader->files["lib/util.mjs"] = "export const k = 2;";
+  loader->files["lib/main.mjs"] =
+      "import { k } from './util.mjs';\n"
+      "const v = await CS.Probe.Later();\n"
+      "globalThis.result = v * k;\n";
+  env->ExecuteModule("lib/main.mjs");  // pending on the native task
+  EXPECT_EQ(Eval("String(globalThis.result)"), "undefined");
+  ASSERT_TRUE(Probe::source.has_value());
+  Probe::source->SetResult(21);  // main thread: settles at once, checkpoint follows
+  EXPECT_EQ(Eval("String(globalThis.result)"), "42");
+}
+
+TEST_F(JsEnvTest, ModulesLoadOncePerLocationAndFailWithLoaderMessage) {
+  loader->files["a.mjs"] = "globalThis.loads = (globalThis.loads || 0) + 1; export default 1;";
+  loader->files["b.mjs"] = "import x from './a.mjs'; import y from '/a.mjs'; export default x + y;";
+  env->ExecuteModule("b.mjs");
+  env->ExecuteModule("a.mjs");
+  EXPECT_EQ(Eval("String(loads)"), "1");
+
+  loader->files["bad.mjs"] = "import './missing.mjs';";
+  try {
+    env->ExecuteModule("bad.mjs");
+    FAIL();
+  } catch (const js::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.mjs"), std::string::npos) << e.what();
+  }
+  loader->throw_for = "refused.mjs";
+  loader->files["c.mjs"] = "import './refused.mjs';";
+  try {
+    env->ExecuteModule("c.mjs");
+    FAIL();
+  } catch (const js::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("loader refused refused.mjs"), std::string::npos) << e.what();
+  }
+  // A rejected top-level evaluation is an error of the step.
+  loader->files["rej.mjs"] = "await Promise.resolve(); throw new Error('late failure');";
+  try {
+    env->ExecuteModule("rej.mjs");
+    FAIL();
+  } catch (const js::ScriptError& e) {
+    EXPECT_EQ(e.message(), "Error: late failure");
+  }
+}
+
+TEST_F(JsEnvTest, UnhandledRejectionReachesLog) {
+  engine::LogCapture cap;
+  Eval("Promise.reject(new Error('nobody listens')); Promise.reject(1).catch(() => {});");
+  EXPECT_EQ(cap.Count("Unhandled promise rejection"), 1);
+  EXPECT_TRUE(cap.Contains("nobody listens"));
+}
+
+TEST_F(JsEnvTest, OverloadChoiceAndErrors) {
+  EXPECT_EQ(Eval("CS.Probe.Pick(1)"), "int");
+  EXPECT_EQ(Eval("CS.Probe.Pick('a')"), "string");
+  EXPECT_EQ(Eval("CS.Probe.Pick(null)"), "string");  // a string parameter takes none
+  EXPECT_EQ(Eval("CS.Probe.Pick(1, 2)"), "two:3");
+  EXPECT_EQ(ErrorOf("CS.Probe.Pick(true)"), "Error: invalid arguments to Pick");
+  EXPECT_EQ(ErrorOf("CS.Probe.Pick(1, 2, 3)"), "Error: invalid arguments to Pick");
+  EXPECT_EQ(ErrorOf("CS.Probe.Pick(true, 4)"), "Error: invalid arguments to Pick");
+  // The constructor overloads.
+  EXPECT_EQ(Eval("new CS.Probe().value + ',' + new CS.Probe(3).value + ',' + new CS.Probe('n', 4).name"), "0,3,n");
+  EXPECT_EQ(ErrorOf("new CS.Probe({})"), "Error: invalid arguments to Probe constructor");
+  EXPECT_EQ(ErrorOf("CS.Probe()"), "Error: invalid arguments to Probe constructor");
+}
+
+TEST_F(JsEnvTest, NativeExceptionHasPrefixMessageAndStack) {
+  std::string msg = ErrorOf("CS.Probe.Throw('broken pipe')");
+  EXPECT_EQ(msg.rfind("Error: c++ exception:broken pipe,stack:", 0), 0u) << msg;
+  EXPECT_NE(msg.find("Probe.Throw"), std::string::npos) << msg;
+  // The receiver of an instance member must be of its type.
+  std::string r = ErrorOf("CS.Probe.prototype.Get.call({}, 1)");
+  EXPECT_NE(r.find("c++ exception:"), std::string::npos) << r;
+}
+
+TEST_F(JsEnvTest, NumbersConvertByTruncationAndSaturation) {
+  EXPECT_EQ(Eval("CS.Probe.Twice(2.9)"), "4");
+  EXPECT_EQ(Eval("CS.Probe.Twice(-2.9)"), "-4");
+  EXPECT_EQ(Eval("CS.Probe.Twice(NaN)"), "0");
+  EXPECT_EQ(Eval("CS.Probe.Twice(undefined)"), "0");
+  EXPECT_EQ(Eval("(p => { p.value = 1e12; return p.value; })(new CS.Probe())"), "2147483647");
+  EXPECT_EQ(Eval("(p => { p.value = -Infinity; return p.value; })(new CS.Probe())"), "-2147483648");
+  EXPECT_EQ(Eval("typeof CS.Probe.Big(1n)"), "bigint");
+  EXPECT_EQ(Eval("String(CS.Probe.Big(9007199254740993n))"), "9007199254740994");
+  EXPECT_EQ(Eval("String(CS.Probe.Big(5))"), "6");
+}
+
+TEST_F(JsEnvTest, ValueTypesRefsIndexerOperators) {
+  EXPECT_EQ(Eval("JSON.stringify(CS.Probe.Scale({x: 1, y: 2, z: 3}, 2))"), "{\"x\":2,\"y\":4,\"z\":6}");
+  EXPECT_EQ(Eval("JSON.stringify(CS.Probe.Scale(null, 2))"), "{\"x\":0,\"y\":0,\"z\":0}");
+  EXPECT_EQ(Eval("const h = {value: 0}; CS.Probe.Swap({x: 2, y: 5}, h); String(h.value)"), "7");
+  EXPECT_EQ(Eval("String(new CS.Probe(4).get_Item(2))"), "42");
+  EXPECT_EQ(Eval("String(new CS.Probe(4).get_Item('2'))"), "undefined");
+  EXPECT_EQ(Eval("CS.Probe.op_Addition(new CS.Probe(1), new CS.Probe(2)).value"), "3");
+  EXPECT_EQ(Eval("new CS.Probe(5).Get(1)"), "6");
+  EXPECT_EQ(Eval("new CS.Probe(5) instanceof CS.Probe"), "true");
+}
+
+TEST_F(JsEnvTest, OneWrapperPerNativeObject) {
+  Probe::shared = std::make_shared<Probe>(9);
+  EXPECT_EQ(Eval("CS.Probe.shared === CS.Probe.shared"), "true");
+  EXPECT_EQ(Eval("const o = CS.Probe.shared; o.value = 11; CS.Probe.shared.value"), "11");
+  EXPECT_EQ(Probe::shared->value, 11);
+  // A native object created by the script keeps living while native code holds it.
+  Eval("CS.Probe.shared = new CS.Probe(77);");
+  env->RequestGC();
+  EXPECT_EQ(Probe::shared->value, 77);
+  // Objects travel as engine::Object and come back as the same script value.
+  EXPECT_EQ(Eval("const t = {}; CS.Probe.Echo(t) === t"), "true");
+  EXPECT_EQ(Eval("CS.Probe.Echo(CS.Probe.shared) === CS.Probe.shared"), "true");
+  EXPECT_EQ(Eval("CS.Probe.Echo('s') + CS.Probe.Echo(2.5) + CS.Probe.Echo(null)"), "s2.5null");
+}
+
+TEST_F(JsEnvTest, DelegatesKeepIdentityAndCarryScriptErrors) {
+  Eval("globalThis.seen = []; globalThis.f = dt => seen.push(dt); CS.Probe.onTick = f;");
+  ASSERT_TRUE(Probe::onTick);
+  Probe::onTick(0.5f);
+  EXPECT_EQ(Eval("seen.join()"), "0.5");
+  EXPECT_EQ(Eval("CS.Probe.onTick === f"), "true");
+  auto first = Probe::onTick;
+  Eval("CS.Probe.onTick = f;");
+  EXPECT_TRUE(first == Probe::onTick);
+  Eval("CS.Probe.onTick = () => {};");
+  EXPECT_FALSE(first == Probe::onTick);
+
+  Eval("CS.Probe.onTick = function boom() { throw new Error('tick failed'); };");
+  try {
+    Probe::onTick(1);
+    FAIL();
+  } catch (const js::ScriptError& e) {
+    EXPECT_EQ(e.message(), "Error: tick failed");
+    EXPECT_NE(e.stack().find("boom"), std::string::npos) << e.stack();
+  }
+  env->Dispose();
+  EXPECT_THROW(Probe::onTick(1), js::ScriptError);  // disposed: a soft failure
+}
+
+TEST_F(JsEnvTest, ByteBuffersAreShared) {
+  auto bytes = engine::MakeBytes(engine::Bytes{1, 2, 3});
+  Probe::shared = std::make_shared<Probe>();
+  // Script buffer -> native array and back: the same bytes.
+  Eval("globalThis.buf = new ArrayBuffer(4); new Uint8Array(buf)[0] = 9;");
+  Eval("globalThis.back = CS.Probe.Bytes(buf); new Uint8Array(back)[1] = 8;");
+  EXPECT_EQ(Eval("new Uint8Array(buf).join()"), "9,8,0,0");
+  EXPECT_EQ(Eval("CS.Probe.Bytes(new Uint8Array(buf).subarray(1, 3)).byteLength"), "2");
+}
+
+TEST_F(JsEnvTest, TypesAreBuiltOnFirstUse) {
+  EXPECT_FALSE(env->IsTypeBuilt("Probe"));
+  Eval("CS.Probe");
+  EXPECT_TRUE(env->IsTypeBuilt("Probe"));
+  const js::TypeRecord* r = env->TypeRecordOf("Probe");
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->copy);
+  ASSERT_TRUE(r->members.count("Twice_static"));
+  EXPECT_EQ(r->members.at("Twice_static").kind, js::MemberKind::Method);
+  EXPECT_EQ(r->members.at("Twice_static").mode, js::kFastBinding);
+  EXPECT_EQ(r->members.at("value").kind, js::MemberKind::Property);
+  EXPECT_EQ(r->members.at(".ctor").kind, js::MemberKind::Constructor);
+  EXPECT_TRUE(r->members.count("get_Item"));
+  EXPECT_EQ(Eval("String(CS.NoSuchType)"), "undefined");
+}
