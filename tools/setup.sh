@@ -59,6 +59,12 @@ if ! have_system_v8; then
     fi
   fi
 fi
+# node and npm run the DevTools client of the debugger test; a machine may
+# already have its own node (which then brings npm).
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends nodejs npm
+fi
 # DevTools client for the script debugger test (npm registry); the test's
 # fixture installs it into the build tree itself when this step was skipped.
 if command -v npm >/dev/null 2>&1; then
