@@ -75,7 +75,13 @@ ENGINE_JS_CLASS(GlobalVar, "GlobalVar") {
 #ifdef CLIENT_HAS_PACKAGE
   c.StaticProperty(
       "MainAssetsPackage", [] { return engine::Object(GlobalVar::MainAssetsPackage); },
-      [](const engine::Object& o) { GlobalVar::MainAssetsPackage = o.As<engine::ResourcePackage>(); });
+      [](const engine::Object& o) {
+        // Without the asset layer's record only none or the current package
+        // can be written back (no type check is possible here).
+        std::shared_ptr<engine::RefObject> cur = GlobalVar::MainAssetsPackage;
+        if (o.IsNone()) GlobalVar::MainAssetsPackage.reset();
+        else if (o.AsRef() != cur) throw std::invalid_argument("MainAssetsPackage: not a content package");
+      });
 #else
   c.StaticProperty(
       "MainAssetsPackage", [] { return engine::Object(); }, [](const engine::Object&) {});
