@@ -48,13 +48,14 @@ TEST_F(AssetMgrTest, AwaitedLoadOfMissingLocationLogsOnceAndSkipsCallback) {
 
 TEST_F(AssetMgrTest, CallbackRunsOnceBeforeTheCallerContinues) {
   std::vector<std::string> steps;
-  auto t = [&]() -> Task<void> {
+  auto body = [&]() -> Task<void> {
     auto obj = co_await AssetMgr::Inst()->LoadAssetAsync<TextAsset>(
         "Config/Config_Unpacked.txt", [&](const std::string& path, std::shared_ptr<Asset> a) {
           steps.push_back("callback " + path + " " + std::string(std::static_pointer_cast<TextAsset>(a)->text()));
         });
     steps.push_back(std::string("caller ") + (obj ? "got it" : "null"));
-  }();
+  };
+  auto t = body();
   Frame();
   EXPECT_EQ(steps, (std::vector<std::string>{"callback Config/Config_Unpacked.txt config", "caller got it"}));
 }

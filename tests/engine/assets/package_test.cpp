@@ -177,10 +177,11 @@ TEST_F(PackageTest, ResetEndsPendingOperations) {
   ASSERT_EQ(dir_.Pack(), 0);
   auto pkg = OpenOffline(dir_.out());
   std::string error;
-  auto t = [&]() -> Task<void> {
+  auto body = [&]() -> Task<void> {
     auto r = co_await pkg->LoadAssetAsync("top.txt");
     error = r.error;
-  }();
+  };
+  auto t = body();
   Application::Get().Reset();
   EXPECT_TRUE(t.IsCompleted());
   EXPECT_EQ(error, "package destroyed");
