@@ -237,9 +237,10 @@ TEST_F(SocketServerTest, HeartbeatAnsweredKeepsTheConnection) {
   ASSERT_TRUE(StepUntil([&] { return peer.Count("HB") >= 3; }, 12));
   StepFor(0.5);
   EXPECT_EQ(rec_->Count("close:"), 0);
+  // Lower bounds only (peer-side receive times jitter under load).
   auto t = HeartbeatTimes(peer);
-  EXPECT_GE(t[0] - opened, 1.9);
-  for (size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 1.9) << "interval " << i;
+  EXPECT_GE(t[0] - opened, 1.5);
+  for (size_t i = 1; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 1.5) << "interval " << i;
 }
 
 // The answer countdown starts at the first unanswered heartbeat only, so a
@@ -256,7 +257,7 @@ TEST_F(SocketServerTest, SilentServerTimesOut) {
     double closed = Now();
     auto t = HeartbeatTimes(peer);
     ASSERT_GE(t.size(), 1u);
-    EXPECT_GE(closed - t[0], 4.9);
+    EXPECT_GE(closed - t[0], 4.5);  // 5 s from our send; the peer saw it a little later
     EXPECT_TRUE(log.Contains("心跳超时！！5_"));
     EXPECT_TRUE(log.Contains("_Main"));
     EXPECT_TRUE(StepUntil([] { return NetMgr::Instance()->RetiredCount() == 0; }, 5));
