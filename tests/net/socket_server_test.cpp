@@ -154,7 +154,9 @@ TEST_F(SocketServerTest, ConnectionRefused) {
   close(fd);
   engine::LogCapture log;
   NetMgr::Instance()->Connect(GameSocketType::Chat, "127.0.0.1", port);
+  EXPECT_TRUE(NetMgr::Instance()->HasSocket(GameSocketType::Chat)) << "held while the connect is pending";
   ASSERT_TRUE(WaitClose());
+  EXPECT_FALSE(NetMgr::Instance()->HasSocket(GameSocketType::Chat)) << "removed once the close request was carried out";
   EXPECT_EQ(rec_->events, std::vector<std::string>{"close:2"});
   EXPECT_TRUE(log.Contains("SocketServer Chat 握手时发生了异常。"));
 }
