@@ -202,7 +202,7 @@ v8::Local<v8::Value> NewWrapper(CallCtx& c, NativeBox* box) {
     return v8::Null(c.isolate);
   }
   v8::Local<v8::Object> obj;
-  if (!t->tmpl.Get(c.isolate)->InstanceTemplate()->NewInstance(c.ctx).ToLocal(&obj)) {
+  if (!t->tmpl.Get(c.isolate)->InstanceTemplate()->NewInstance(c.Ctx()).ToLocal(&obj)) {
     delete box;
     return v8::Null(c.isolate);
   }
@@ -373,7 +373,7 @@ EnvType* EnvTypes::Get(CallCtx& c, const TypeInfo* info) {
   }
   t->tmpl.Reset(iso, tmpl);
   v8::Local<v8::Function> ctor;
-  if (tmpl->GetFunction(c.ctx).ToLocal(&ctor)) t->ctor.Reset(iso, ctor);
+  if (tmpl->GetFunction(c.Ctx()).ToLocal(&ctor)) t->ctor.Reset(iso, ctor);
   building.erase(info);
   EnvType* raw = t.get();
   types[info] = std::move(t);
@@ -418,7 +418,7 @@ v8::Local<v8::Value> NativeFunction(CallCtx& c,
   auto data = v8::External::New(c.isolate, holder.get());
   c.env->types().native_fns.push_back(std::move(holder));
   v8::Local<v8::Function> f;
-  if (!v8::Function::New(c.ctx, NativeFnCallback, data).ToLocal(&f)) return v8::Null(c.isolate);
+  if (!v8::Function::New(c.Ctx(), NativeFnCallback, data).ToLocal(&f)) return v8::Null(c.isolate);
   return f;
 }
 

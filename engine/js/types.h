@@ -166,11 +166,18 @@ class HandleBox : public NativeBox {
   engine::Handle<T> h_;
 };
 
+/// What conversions need; the context is looked up only when used (the
+/// hot number paths never do).
 struct CallCtx {
   v8::Isolate* isolate;
-  v8::Local<v8::Context> ctx;
   JsEnv* env;
-  static CallCtx Current(v8::Isolate* iso) { return {iso, iso->GetCurrentContext(), JsEnv::From(iso)}; }
+  v8::Local<v8::Context> ctx_;
+  CallCtx(v8::Isolate* iso, v8::Local<v8::Context> ctx, JsEnv* e) : isolate(iso), env(e), ctx_(ctx) {}
+  v8::Local<v8::Context> Ctx() {
+    if (ctx_.IsEmpty()) ctx_ = isolate->GetCurrentContext();
+    return ctx_;
+  }
+  static CallCtx Current(v8::Isolate* iso) { return CallCtx(iso, v8::Local<v8::Context>(), JsEnv::From(iso)); }
 };
 
 /// The wrapper of an existing box key, or empty.
@@ -198,6 +205,15 @@ std::string NativeExceptionText(const std::string& message, const std::string& s
 v8::Local<v8::String> Str(v8::Isolate* iso, std::string_view s);
 std::string ToUtf8(v8::Isolate* iso, v8::Local<v8::Value> v);
 
+/// A small integer read inline (no call into V8) when the value is one.
+inline bool FastSmi(v8::Local<v8::Value> v, int32_t* out) {
+  using I = v8::internal::Internals;
+  v8::internal::Address a = *reinterpret_cast<const v8::internal::Address*>(*v);
+  if (I::HasHeapObjectTag(a)) return false;
+  *out = I::SmiValue(a);
+  return true;
+}
+
 /* CONVERSIONS: Conv<T> has kMask, Match, From (script -> native), To */
 
 template <class T, class = void>
@@ -207,11 +223,14 @@ template <class T>
 struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr bool kWide = std::is_integral_v<T> && sizeof(T) == 8;
   static constexpr int kMask = kWide ? (kNumber | kBigInt) : kNumber;
-  static bool Match(CallCtx&, v8::Local<v8::Value> v) { return v->IsNumber() || (kWide && v->IsBigInt()); }
+  static bool Match(CallCtx&, v8::Local<v8::Value> v) {
+    int32_t i;
+    return FastSmi(v, &i) || v->IsNumber() || (kWide && v->IsBigInt());
+  }
   static double Num(CallCtx& c, v8::Local<v8::Value> v) {
     if (v->IsNumber()) return v.As<v8::Number>()->Value();
     if (v->IsBigInt()) return static_cast<double>(v.As<v8::BigInt>()->Int64Value());
-    return v->NumberValue(c.ctx).FromMaybe(0.0);
+    return v->NumberValue(c.Ctx()).FromMaybe(0.0);
   }
   static T From(CallCtx& c, v8::Local<v8::Value> v) {
     if constexpr (std::is_floating_point_v<T>) {
@@ -230,7 +249,7 @@ struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bo
       if constexpr (std::is_unsigned_v<T>) return i < 0 ? 0 : static_cast<T>(i);
       else return i;
     } else {
-      if (v->IsInt32()) return Clamp(v.As<v8::Int32>()->Value());
+      if (int32_t i; FastSmi(v, &i)) return Clamp(i);
       return Clamp(engine::SaturatingToInt32(Num(c, v)));
     }
   }
@@ -330,14 +349,14 @@ struct Conv<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
     out.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
       v8::Local<v8::Value> e;
-      if (!a->Get(c.ctx, i).ToLocal(&e)) e = v8::Undefined(c.isolate);
+      if (!a->Get(c.Ctx(), i).ToLocal(&e)) e = v8::Undefined(c.isolate);
       out.push_back(Conv<T>::From(c, e));
     }
     return out;
   }
   static v8::Local<v8::Value> To(CallCtx& c, const std::vector<T>& v) {
     auto a = v8::Array::New(c.isolate, static_cast<int>(v.size()));
-    for (size_t i = 0; i < v.size(); ++i) (void)a->Set(c.ctx, static_cast<uint32_t>(i), Conv<T>::To(c, v[i])).IsJust();
+    for (size_t i = 0; i < v.size(); ++i) (void)a->Set(c.Ctx(), static_cast<uint32_t>(i), Conv<T>::To(c, v[i])).IsJust();
     return a;
   }
 };
@@ -371,7 +390,7 @@ struct Conv<T, std::void_t<decltype(ValueFields<T>::kName)>> {
     auto o = v.As<v8::Object>();
     ValueFields<T>::Each(out, [&](const char* name, auto& field) {
       v8::Local<v8::Value> f;
-      if (o->Get(c.ctx, Str(c.isolate, name)).ToLocal(&f) && f->IsNumber())
+      if (o->Get(c.Ctx(), Str(c.isolate, name)).ToLocal(&f) && f->IsNumber())
         field = Conv<std::decay_t<decltype(field)>>::From(c, f);
     });
     return out;
@@ -379,7 +398,7 @@ struct Conv<T, std::void_t<decltype(ValueFields<T>::kName)>> {
   static v8::Local<v8::Value> To(CallCtx& c, T v) {
     auto o = v8::Object::New(c.isolate);
     ValueFields<T>::Each(v, [&](const char* name, auto& field) {
-      (void)o->Set(c.ctx, Str(c.isolate, name), Conv<std::decay_t<decltype(field)>>::To(c, field)).IsJust();
+      (void)o->Set(c.Ctx(), Str(c.isolate, name), Conv<std::decay_t<decltype(field)>>::To(c, field)).IsJust();
     });
     return o;
   }
@@ -516,7 +535,7 @@ struct Conv<engine::Task<T>> {
   static constexpr int kMask = kNativeObject;
   static bool Match(CallCtx&, v8::Local<v8::Value>) { return false; }
   static v8::Local<v8::Value> To(CallCtx& c, engine::Task<T> t) {
-    auto resolver = v8::Promise::Resolver::New(c.ctx).ToLocalChecked();
+    auto resolver = v8::Promise::Resolver::New(c.Ctx()).ToLocalChecked();
     auto pending = c.env->NewPending(resolver);
     engine::Spawn(SettleTask<T>(std::move(t), pending));
     return resolver->GetPromise();
@@ -565,13 +584,13 @@ struct ArgStore<Ref<T>&> {
   ArgStore(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, int i, const Ref<T>*) {
     if (info[i]->IsObject()) {
       v8::Local<v8::Value> x;
-      if (info[i].As<v8::Object>()->Get(c.ctx, Str(c.isolate, "value")).ToLocal(&x) && !x->IsUndefined())
+      if (info[i].As<v8::Object>()->Get(c.Ctx(), Str(c.isolate, "value")).ToLocal(&x) && !x->IsUndefined())
         v.value = Conv<T>::From(c, x);
     }
   }
   Ref<T>& get() { return v; }
   void WriteBack(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, int i) {
-    if (info[i]->IsObject()) (void)info[i].As<v8::Object>()->Set(c.ctx, Str(c.isolate, "value"), Conv<T>::To(c, v.value)).IsJust();
+    if (info[i]->IsObject()) (void)info[i].As<v8::Object>()->Set(c.Ctx(), Str(c.isolate, "value"), Conv<T>::To(c, v.value)).IsJust();
   }
 };
 
@@ -634,7 +653,23 @@ class FnOverload : public Overload {
     } else {
       R r = invoke();
       (std::get<I>(args).WriteBack(c, info, static_cast<int>(I)), ...);
-      info.GetReturnValue().Set(Conv<std::decay_t<R>>::To(c, std::move(r)));
+      SetReturn(c, info, std::move(r));
+    }
+  }
+  // Numbers and booleans go straight into the return slot.
+  template <class V>
+  static void SetReturn(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, V&& r) {
+    using D = std::decay_t<V>;
+    if constexpr (std::is_same_v<D, bool>) {
+      info.GetReturnValue().Set(r);
+    } else if constexpr (std::is_integral_v<D> && sizeof(D) <= 4 && std::is_signed_v<D>) {
+      info.GetReturnValue().Set(static_cast<int32_t>(r));
+    } else if constexpr (std::is_integral_v<D> && sizeof(D) <= 4) {
+      info.GetReturnValue().Set(static_cast<uint32_t>(r));
+    } else if constexpr (std::is_floating_point_v<D>) {
+      info.GetReturnValue().Set(static_cast<double>(r));
+    } else {
+      info.GetReturnValue().Set(Conv<D>::To(c, std::forward<V>(r)));
     }
   }
 

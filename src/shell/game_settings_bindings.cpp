@@ -16,13 +16,13 @@ struct Conv<engine::Font> {
   static engine::Font From(CallCtx& c, v8::Local<v8::Value> v) {
     engine::Font f;
     v8::Local<v8::Value> n;
-    if (v->IsObject() && v.As<v8::Object>()->Get(c.ctx, Str(c.isolate, "name")).ToLocal(&n) && n->IsString())
+    if (v->IsObject() && v.As<v8::Object>()->Get(c.Ctx(), Str(c.isolate, "name")).ToLocal(&n) && n->IsString())
       f.name = ToUtf8(c.isolate, n);
     return f;
   }
   static v8::Local<v8::Value> To(CallCtx& c, const engine::Font& f) {
     auto o = v8::Object::New(c.isolate);
-    (void)o->Set(c.ctx, Str(c.isolate, "name"), Str(c.isolate, f.name)).IsJust();
+    (void)o->Set(c.Ctx(), Str(c.isolate, "name"), Str(c.isolate, f.name)).IsJust();
     return o;
   }
 };
