@@ -8,6 +8,16 @@
 #   ROOT defaults to FILE's folder, RUNNER to js_test_runner.
 set(CLIENT_JS_RUNNER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/runner/js_test_runner.cpp CACHE INTERNAL "")
 
+# client_js_link_bindings(TARGET libs...): links the script host and the
+# binding libraries as one whole-archive group (separate groups lose all
+# but the first with CMake 3.25 here).
+function(client_js_link_bindings target)
+  set(_whole client_script client_script_bindings client_shell_bindings ${ARGN})
+  list(REMOVE_DUPLICATES _whole)
+  string(REPLACE ";" "," _whole "${_whole}")
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_whole}>")
+endfunction()
+
 function(client_js_runner name)
   cmake_parse_arguments(A "" "" "WHOLE" ${ARGN})
   if(CLIENT_FUZZ OR NOT TARGET client_script)
@@ -15,7 +25,7 @@ function(client_js_runner name)
   endif()
   add_executable(${name} ${CLIENT_JS_RUNNER_SOURCE})
   target_link_libraries(${name} PRIVATE engine_js engine_core client_shell)
-  client_link_whole(${name} client_script client_script_bindings client_shell_bindings ${A_WHOLE})
+  client_js_link_bindings(${name} ${A_WHOLE})
 endfunction()
 
 function(client_js_test name)
