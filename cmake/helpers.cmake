@@ -19,8 +19,12 @@ endfunction()
 # Self-registering parts (script bindings, component factories) live in
 # static libraries; whole-archive keeps their registrars in every binary.
 function(client_link_whole target)
+  # Raw linker flags rather than CMake's WHOLE_ARCHIVE feature: the same
+  # library may also arrive as a plain dependency of another one, which the
+  # feature refuses; an archive already loaded whole adds nothing later.
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_libraries(${target} PRIVATE ${lib})
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
   endforeach()
 endfunction()
 

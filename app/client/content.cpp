@@ -1,13 +1,47 @@
 #include "app/client/content.h"
 
+#include "engine/assets/package.h"
 #include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/tasks/task.h"
 #include "src/shell/game_settings.h"
 
-// The asset-package layer plugs in here once it lands.
+namespace {
+std::shared_ptr<engine::ResourcePackage> g_package;
+}
+
+// The runner opens the package "Main" from the content folder, as the
+// offline play mode would from the app's streaming assets; the hot update
+// takes this over once it exists.
 std::string OpenContent(const std::string& dir, const GameSettings& settings) {
-  (void)settings;
   engine::Application::Get().SetStreamingAssetsPath(dir);
+  engine::Assets::Initialize();
+  g_package = engine::Assets::CreatePackage("Main");
+  engine::InitializeParameters params;
+  switch (settings.AssetPlayMode) {
+    case 0:
+      params.playMode = engine::EPlayMode::EditorSimulateMode;
+      return "play mode 0 (editor simulation) needs a simulated manifest; use the offline mode (1) with --content";
+    case 1: params.playMode = engine::EPlayMode::OfflinePlayMode; break;
+    default:
+      return "play mode " + std::to_string(settings.AssetPlayMode) +
+             " needs the hot update, which the client does not do yet; use the offline mode (1)";
+  }
+  auto r = g_package->Initialize(params);
+  if (!r.success) return "cannot open the content package in " + dir + ": " + r.error;
+  engine::Assets::SetDefaultPackage(g_package);
+  GlobalVar::MainAssetsPackage = g_package;
   return "";
 }
 
-std::string LoadFirstScene() { return ""; }
+std::string LoadFirstScene() {
+  const auto* manifest = g_package ? g_package->manifest() : nullptr;
+  if (!manifest || manifest->firstScene.empty()) return "the content package names no first scene";
+  auto op = g_package->LoadSceneAsync(manifest->firstScene, engine::LoadSceneMode::Single);
+  // Scene loads advance with the frame loop; the first frames finish it.
+  engine::Spawn([](std::shared_ptr<engine::SceneOperation> op, std::string name) -> engine::Task<void> {
+    auto r = co_await op->task();
+    if (!r.success) engine::LogError("first scene " + name + " did not load: " + r.error);
+  }(op, manifest->firstScene));
+  return "";
+}
