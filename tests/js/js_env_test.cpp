@@ -229,3 +229,14 @@ TEST_F(JsEnvTest, TypesAreBuiltOnFirstUse) {
   EXPECT_TRUE(r->members.count("get_Item"));
   EXPECT_EQ(Eval("String(CS.NoSuchType)"), "undefined");
 }
+
+TEST(JsEnvDebugger, OpensOnlyWhenAPortIsGiven) {
+  auto loader = std::make_shared<MemLoader>();
+  js::JsEnv none(loader);
+  EXPECT_FALSE(none.HasDebugger());
+  js::JsEnv debug(loader, 0);  // 0: any free loopback port
+  EXPECT_TRUE(debug.HasDebugger());
+  debug.Tick();
+  debug.Dispose();
+  none.Dispose();
+}
