@@ -6,6 +6,8 @@
 // so a numeric list allocates only its vectors.
 #include "src/config/config_utility.h"
 
+#include "engine/core/utf8.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -395,23 +397,7 @@ size_t FirstInvalidUtf8(std::string_view s) {
   return s.size();
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
+using engine::AppendUtf8;
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
