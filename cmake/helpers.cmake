@@ -24,7 +24,9 @@ function(client_link_whole target)
   # feature refuses; an archive already loaded whole adds nothing later.
   foreach(lib ${ARGN})
     target_link_libraries(${target} PRIVATE ${lib})
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+    # One SHELL: group per library, so CMake's option de-duplication
+    # cannot drop the flags of the second and later ones.
+    target_link_options(${target} PRIVATE "SHELL:-Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive")
   endforeach()
 endfunction()
 

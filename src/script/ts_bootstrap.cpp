@@ -1,6 +1,7 @@
 #include "src/script/ts_bootstrap.h"
 
 #include "engine/core/log.h"
+#include "src/script/package_script_assets.h"
 #include "src/script/ts_main.h"
 
 ENGINE_REGISTER_COMPONENT(TSBootstrap, "TSBootstrap")
@@ -17,6 +18,7 @@ void TSBootstrap::Start() {
   if (!assets && !contentRoot.empty())
     assets = std::make_shared<FolderScriptAssets>(contentRoot, std::map<std::string, std::vector<std::string>>{
                                                                    {"ts", {mainScript}}});
+  if (!assets && !TSMain::Assets()) assets = std::make_shared<PackageScriptAssets>();
   if (assets) TSMain::SetAssets(assets);
   try {
     TSMain::Inst()->Init();
