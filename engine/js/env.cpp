@@ -15,9 +15,11 @@ namespace engine::js {
 /* PROCESS SET-UP */
 
 namespace {
+// Never destroyed: environments held by singletons are disposed during
+// static destruction, which must still find the platform alive.
 std::unique_ptr<v8::Platform>& PlatformSlot() {
-  static std::unique_ptr<v8::Platform> p;
-  return p;
+  static auto* p = new std::unique_ptr<v8::Platform>();
+  return *p;
 }
 }  // namespace
 
@@ -340,10 +342,15 @@ std::string JsEnv::Resolve(const std::string& specifier, const std::string& refe
   if (relative) {
     size_t slash = referrer.find_last_of('/');
     path = (slash == std::string::npos ? std::string() : referrer.substr(0, slash + 1)) + specifier;
+  } else if (!referrer.empty() && specifier.rfind("/", 0) == 0) {
+    path = specifier.substr(1);  // an import of "/x" names the content root
   } else {
-    path = specifier.rfind("/", 0) == 0 ? specifier.substr(1) : specifier;
+    path = specifier;
   }
-  // Normalise "." and ".." segments.
+  // A location executed as absolute (a development folder's main script)
+  // stays absolute, and so do its relative imports; "." and ".." segments
+  // are normalised away.
+  bool absolute = !path.empty() && path[0] == '/';
   std::vector<std::string> parts;
   size_t i = 0;
   while (i <= path.size()) {
@@ -357,7 +364,7 @@ std::string JsEnv::Resolve(const std::string& specifier, const std::string& refe
     }
     i = j + 1;
   }
-  std::string out;
+  std::string out = absolute ? "/" : "";
   for (size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
   return out;
 }
