@@ -87,6 +87,13 @@ TEST_F(JsEnvTest, ModulesLoadOncePerLocationAndFailWithLoaderMessage) {
   env->ExecuteModule("a.mjs");
   EXPECT_EQ(Eval("String(loads)"), "1");
 
+  // A development main script runs from an absolute path; its relative
+  // imports stay in its folder.
+  loader->files["/dev/out/main.mjs"] = "import d from './dep.mjs'; globalThis.dep = d;";
+  loader->files["/dev/out/dep.mjs"] = "export default 'dev dep';";
+  env->ExecuteModule("/dev/out/main.mjs");
+  EXPECT_EQ(Eval("dep"), "dev dep");
+
   loader->files["bad.mjs"] = "import './missing.mjs';";
   try {
     env->ExecuteModule("bad.mjs");
