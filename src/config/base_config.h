@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -76,6 +77,26 @@ class ConfigData {
     slots_[i] = static_cast<uint32_t>(entries_.size());
   }
 
+  /// As Set, with the row built in place by make() (called exactly once,
+  /// also for a key already present). If make() throws, nothing changes.
+  template <class Make>
+  void SetWith(K key, Make&& make) {
+    if ((entries_.size() + 1) * 2 > slots_.size()) Rehash(SlotCountFor(entries_.size() + 1));
+    size_t mask = slots_.size() - 1;
+    size_t i = Slot(key);
+    while (slots_[i] != 0) {
+      value_type& e = entries_[slots_[i] - 1];
+      if (e.first == key) {
+        e.second = make();
+        return;
+      }
+      i = (i + 1) & mask;
+    }
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                          std::forward_as_tuple(Deferred<Make>{make}));
+    slots_[i] = static_cast<uint32_t>(entries_.size());
+  }
+
   /// The row of the key, or nullptr.
   template <class Q>
   const V* Find(const Q& key) const {
@@ -134,6 +155,13 @@ class ConfigData {
       slots_[i] = static_cast<uint32_t>(k + 1);
     }
   }
+
+  // Converts to the row by calling make(): the row is made right in its slot.
+  template <class Make>
+  struct Deferred {
+    Make& make;
+    operator V() { return make(); }
+  };
 
   std::vector<value_type> entries_;
   std::vector<uint32_t> slots_;  // row position + 1; 0 is empty

@@ -10,8 +10,13 @@
 // cells are simply one more record).
 #include "src/config/config_mgr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,21 +34,66 @@ inline size_t FindCrLf(std::string_view s, size_t p) {
   return npos;
 }
 
-// Number of LF bytes, eight at a time; bounds the records of a section.
-size_t CountLf(std::string_view s) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  size_t count = 0, i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    uint64_t x = w ^ (kOnes * '\n');
-    // 0x80 exactly in the bytes of x that are zero
-    uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;  // 1 in each such byte
-    count += static_cast<size_t>((hits * kOnes) >> 56);
+// Bit i set where p[i] is an LF; n <= 64 bytes.
+inline uint64_t LfMask(const char* p, size_t n) {
+  alignas(16) char tail[64];
+  if (n < 64) {
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, p, n);
+    p = tail;
   }
-  for (; i < s.size(); ++i) count += s[i] == '\n';
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  uint64_t m = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+  }
+  return m;
+#else
+  uint64_t m = 0;
+  for (size_t i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == '\n') << i;
+  return m;
+#endif
+}
+
+// Number of LF bytes; bounds the records of a section.
+size_t CountLf(std::string_view s) {
+  size_t count = 0;
+  for (size_t i = 0; i < s.size(); i += 64) {
+    count += static_cast<size_t>(__builtin_popcountll(LfMask(s.data() + i, std::min<size_t>(64, s.size() - i))));
+  }
   return count;
 }
+
+// The CR LF separators of one section, in order: LFs are found 64 bytes at a
+// time and each is checked for the CR before it.
+class CrLfScanner {
+ public:
+  explicit CrLfScanner(std::string_view s) : s_(s) {}
+
+  // Position of the first CR LF whose CR is at or after p, or npos. Calls
+  // come with growing p, each past the separator found before.
+  size_t Next(size_t p) {
+    for (;;) {
+      while (mask_ != 0) {
+        size_t q = block_ + static_cast<size_t>(__builtin_ctzll(mask_));
+        mask_ &= mask_ - 1;
+        // An LF right at p is cell text: its CR would lie before the cell.
+        if (q > p && s_[q - 1] == '\r') return q - 1;
+      }
+      if (next_ >= s_.size()) return npos;
+      block_ = next_;
+      next_ += 64;
+      mask_ = LfMask(s_.data() + block_, std::min<size_t>(64, s_.size() - block_));
+    }
+  }
+
+ private:
+  std::string_view s_;
+  size_t block_ = 0, next_ = 0;
+  uint64_t mask_ = 0;
+};
 
 // The cells of one record, with the index of the cell being read for errors.
 struct Cells {
@@ -66,17 +116,22 @@ struct Cells {
   E Enum(size_t i) { return static_cast<E>(Int(i)); }
 };
 
-/* ROW BUILDERS, one per table, cells in field order */
+/* ROW BUILDERS, one per table: the key (cell 0) first, then the row from
+   the key and the other cells in field order */
 
-ChargeConfigItem BuildCharge(Cells& c) { return {c.Int(0), c.Int(1)}; }
-GameLevelConfigItem BuildGameLevel(Cells& c) { return {c.Int(0), c.Int(1)}; }
-SpineAniConfigItem BuildSpineAni(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+int32_t IntKey(Cells& c) { return c.Int(0); }
+SpineBoneType BoneKey(Cells& c) { return c.Enum<SpineBoneType>(0); }
+std::string TextKey(Cells& c) { return c.Text(0); }
+
+ChargeConfigItem BuildCharge(Cells& c, int32_t key) { return {key, c.Int(1)}; }
+GameLevelConfigItem BuildGameLevel(Cells& c, int32_t key) { return {key, c.Int(1)}; }
+SpineAniConfigItem BuildSpineAni(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   return {key,        id,         c.Text(2),  c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
           c.Text(7),  c.Text(8),  c.Text(9),  c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
 }
-SpineFileConfigItem BuildSpineFile(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+SpineFileConfigItem BuildSpineFile(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   std::string path = c.Text(2), file = c.Text(3);
   int32_t atlas = c.Int(4);
   bool auto_play = c.Bool(5);
@@ -84,60 +139,58 @@ SpineFileConfigItem BuildSpineFile(Cells& c) {
   bool dir = c.Bool(7), pvc = c.Bool(8);
   return {key, id, std::move(path), std::move(file), atlas, auto_play, ani, dir, pvc, c.Text(9)};
 }
-SpineClipConfigItem BuildSpineClip(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+SpineClipConfigItem BuildSpineClip(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   auto parts = c.Ints(2);
   int32_t file = c.Int(3);
   return {key, id, std::move(parts), file, c.Strings(4)};
 }
-SpineBoneConfigItem BuildSpineBone(Cells& c) {
-  auto key = c.Enum<SpineBoneType>(0);
+SpineBoneConfigItem BuildSpineBone(Cells& c, SpineBoneType key) {
   auto bone = c.Enum<SpineBoneType>(1);
   return {key, bone, c.Text(2)};
 }
-SpineBoneDisplayOverlayConfigItem BuildOverlay(Cells& c) {
-  std::string key = c.Text(0);
+SpineBoneDisplayOverlayConfigItem BuildOverlay(Cells& c, const std::string& key) {
   int32_t k1 = c.Int(1), k2 = c.Int(2);
   auto bone = c.Enum<SpineBoneType>(3);
   auto job = c.Enum<RoleJobType>(4);
-  return {std::move(key), k1, k2, bone, job, c.Ints(5)};
+  return {key, k1, k2, bone, job, c.Ints(5)};
 }
-SFAniFileConfigItem BuildSFAniFile(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+SFAniFileConfigItem BuildSFAniFile(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   std::string file = c.Text(2);
   return {key, id, std::move(file), c.Ints(3)};
 }
-EffectAniConfigItem BuildEffectAni(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1), file = c.Int(2);
+EffectAniConfigItem BuildEffectAni(Cells& c, int32_t key) {
+  int32_t id = c.Int(1), file = c.Int(2);
   float sx = c.Float(3), sy = c.Float(4);
   bool top = c.Bool(5);
   float speed = c.Float(6);
   bool loop = c.Bool(7);
   return {key, id, file, sx, sy, top, speed, loop, c.Bool(8)};
 }
-EditorBaseConfigItem BuildEditorBase(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+EditorBaseConfigItem BuildEditorBase(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   auto type = c.Enum<EditorCellType>(2);
   std::string icon = c.Text(3), atlas = c.Text(4);
   int32_t cx = c.Int(5), cy = c.Int(6), bubble = c.Int(7);
   return {key, id, type, std::move(icon), std::move(atlas), cx, cy, bubble, c.Bool(8)};
 }
-GameAssetConfigItem BuildGameAsset(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+GameAssetConfigItem BuildGameAsset(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   std::string icon = c.Text(2);
   auto overlay = c.Strings(3);
   return {key, id, std::move(icon), std::move(overlay), c.Floats2(4)};
 }
-AudioFileConfigItem BuildAudioFile(Cells& c) {
-  int32_t key = c.Int(0), id = c.Int(1);
+AudioFileConfigItem BuildAudioFile(Cells& c, int32_t key) {
+  int32_t id = c.Int(1);
   auto type = c.Enum<AudioType>(2);
   int32_t file = c.Int(3);
   return {key, id, type, file, c.Float(4)};
 }
 
 // Reads one table section into a new table named `name`.
-template <class K, class V, size_t N, class Build>
-std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s,
+template <class K, class V, size_t N, class Key, class Build>
+std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s, Key read_key,
                                                    Build build) {
   ConfigData<K, V> data;
   data.Reserve(CountLf(s) / N + 1);
@@ -147,9 +200,10 @@ std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name
   int64_t j = 0;
   try {
     // A record starts only when at least two cells remain: a CR LF follows.
-    for (size_t next = FindCrLf(s, p); next != npos; next = FindCrLf(s, p)) {
+    CrLfScanner scan(s);
+    for (size_t next = scan.Next(p); next != npos; next = scan.Next(p)) {
       for (size_t i = 0; i < N; ++i) {
-        size_t e = i == 0 ? next : FindCrLf(s, p);
+        size_t e = i == 0 ? next : scan.Next(p);
         if (e == npos) {
           if (i + 1 < N) {
             cells.current = j + static_cast<int64_t>(i) + 1;
@@ -164,9 +218,8 @@ std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name
         }
       }
       cells.base = j;
-      V row = build(cells);
-      K key = row.UniqueKey();
-      data.Set(std::move(key), std::move(row));
+      K key = read_key(cells);
+      data.SetWith(key, [&] { return build(cells, key); });
       j += static_cast<int64_t>(N);
     }
   } catch (ConfigError& e) {
@@ -225,15 +278,15 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
     return s;
   };
 
-  charge_config_ = ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), BuildCharge);
-  game_level_config_ = ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), BuildGameLevel);
-  spine_ani_config_ = ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), BuildSpineAni);
-  spine_file_config_ = ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), BuildSpineFile);
-  spine_clip_config_ = ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), BuildSpineClip);
+  charge_config_ = ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), IntKey, BuildCharge);
+  game_level_config_ = ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), IntKey, BuildGameLevel);
+  spine_ani_config_ = ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), IntKey, BuildSpineAni);
+  spine_file_config_ = ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), IntKey, BuildSpineFile);
+  spine_clip_config_ = ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), IntKey, BuildSpineClip);
   spine_bone_config_ =
-      ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5), BuildSpineBone);
+      ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5), BoneKey, BuildSpineBone);
   spine_bone_display_overlay_config_ = ParseTable<std::string, SpineBoneDisplayOverlayConfigItem, 6>(
-      6, "SpineBoneDisplayOverlayConfig", section(6), BuildOverlay);
+      6, "SpineBoneDisplayOverlayConfig", section(6), TextKey, BuildOverlay);
   {
     // Two-key index of the overlay rows; for a repeated pair the row that
     // comes last in the table's order stays.
@@ -243,12 +296,12 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
     spine_bone_display_overlay_config_map_ =
         std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex>(holder, &holder->index);
   }
-  sf_ani_file_config_ = ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), BuildSFAniFile);
-  effect_ani_config_ = ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), BuildEffectAni);
+  sf_ani_file_config_ = ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), IntKey, BuildSFAniFile);
+  effect_ani_config_ = ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), IntKey, BuildEffectAni);
   editor_base_config_ =
-      ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9), BuildEditorBase);
-  game_asset_config_ = ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), BuildGameAsset);
-  audio_file_config_ = ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), BuildAudioFile);
+      ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9), IntKey, BuildEditorBase);
+  game_asset_config_ = ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), IntKey, BuildGameAsset);
+  audio_file_config_ = ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), IntKey, BuildAudioFile);
 
   // Section 12: one record of eight audio ids; further cells are ignored.
   std::string_view s = section(12);

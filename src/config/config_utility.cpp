@@ -67,10 +67,45 @@ int32_t IntFromText(std::string_view cell) {
   return v;
 }
 
+// [sign] digits [. digits] with a mantissa below 2^24 and at most ten
+// decimals: the mantissa and the power of ten are exact floats, so one
+// division gives the correctly rounded value, the same as the full parse.
+bool SimpleFloat(std::string_view t, float* out) {
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  size_t i = 0, n = t.size();
+  bool neg = false;
+  if (i < n && (t[i] == '+' || t[i] == '-')) {
+    neg = t[i] == '-';
+    ++i;
+  }
+  uint32_t m = 0;
+  size_t int_begin = i;
+  for (; i < n && IsDigit(t[i]); ++i) {
+    m = m * 10 + static_cast<uint32_t>(t[i] - '0');
+    if (m > (1u << 24)) return false;
+  }
+  if (i == int_begin) return false;
+  size_t decimals = 0;
+  if (i < n && t[i] == '.') {
+    size_t frac_begin = ++i;
+    for (; i < n && IsDigit(t[i]); ++i) {
+      m = m * 10 + static_cast<uint32_t>(t[i] - '0');
+      if (m > (1u << 24)) return false;
+    }
+    decimals = i - frac_begin;
+    if (decimals == 0 || decimals > 10) return false;
+  }
+  if (i != n) return false;
+  float v = static_cast<float>(m) / kPow10[decimals];
+  *out = neg ? -v : v;
+  return true;
+}
+
 // Whole text as a float: [sign] digits with "," groups (before the point)
 // [. digits] [e [sign] digits]; out-of-range values give an infinity or zero.
 float FloatFromText(std::string_view cell) {
   std::string_view t = TrimNumberWhite(cell);
+  if (float v; SimpleFloat(t, &v)) return v;
   char small[96];
   std::string large;
   char* buf = small;
@@ -141,10 +176,62 @@ float FloatFromText(std::string_view cell) {
   return v;
 }
 
+// Pending element text of the list scanners. It is usually one run of the
+// cell (digits, or the text between two quotes), kept as a view; only a run
+// broken by a skipped character is copied out.
+class Pending {
+ public:
+  explicit Pending(std::string_view cell) : base_(cell.data()) {}
+
+  // Appends the cell's character at i.
+  void Push(size_t i) {
+    if (spilled_) {
+      buf_.push_back(base_[i]);
+    } else if (b_ == e_) {
+      b_ = i;
+      e_ = i + 1;
+    } else if (e_ == i) {
+      ++e_;
+    } else {
+      spilled_ = true;
+      buf_.assign(base_ + b_, e_ - b_);
+      buf_.push_back(base_[i]);
+    }
+  }
+  bool Empty() const { return spilled_ ? buf_.empty() : b_ == e_; }
+  std::string_view View() const { return spilled_ ? std::string_view(buf_) : std::string_view(base_ + b_, e_ - b_); }
+  void Clear() {
+    spilled_ = false;
+    buf_.clear();
+    b_ = e_ = 0;
+  }
+
+ private:
+  const char* base_;
+  size_t b_ = 0, e_ = 0;
+  bool spilled_ = false;
+  std::string buf_;
+};
+
+// List element: plain digits directly, everything else by the full rules.
+int32_t IntElem(std::string_view text) {
+  if (!text.empty() && text.size() <= 9) {
+    uint32_t v = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+      if (d > 9) break;
+      v = v * 10 + d;
+    }
+    if (i == text.size()) return static_cast<int32_t>(v);
+  }
+  return IntFromText(text);
+}
+
 template <class T>
 T ElemFromText(std::string_view text) {
   if constexpr (std::is_same_v<T, int32_t>) {
-    return IntFromText(text);
+    return IntElem(text);
   } else {
     return FloatFromText(text);
   }
@@ -164,17 +251,18 @@ template <class T>
 std::vector<T> ScanNumberList(std::string_view cell) {
   std::vector<T> out;
   ReserveElements(out, cell);
-  std::string pending;
-  for (char c : cell) {
+  Pending pending(cell);
+  for (size_t i = 0; i < cell.size(); ++i) {
+    char c = cell[i];
     if (c == '[') continue;
     if (c == ']') {
       // The pending text survives: "[1]]" gives 1 twice.
-      if (!pending.empty()) out.push_back(ElemFromText<T>(pending));
+      if (!pending.Empty()) out.push_back(ElemFromText<T>(pending.View()));
     } else if (c == ',') {
-      out.push_back(ElemFromText<T>(pending));
-      pending.clear();
+      out.push_back(ElemFromText<T>(pending.View()));
+      pending.Clear();
     } else {
-      pending.push_back(c);
+      pending.Push(i);
     }
   }
   return out;
@@ -185,14 +273,14 @@ std::vector<T> ScanNumberList(std::string_view cell) {
 struct QuoteState {
   bool inside = false;
   bool seen = false;
-  // Judges c; true when it was consumed inside quotes.
-  bool Consume(char c, std::string& pending) {
+  // Judges the character c at i; true when it was consumed inside quotes.
+  bool Consume(char c, size_t i, Pending& pending) {
     if (c == '"') {
       inside = !inside;
       seen = true;
     }
     if (inside) {
-      if (c != '"') pending.push_back(c);
+      if (c != '"') pending.Push(i);
       return true;
     }
     return false;
@@ -203,16 +291,17 @@ struct QuoteState {
 std::vector<std::string> ScanStringList(std::string_view cell) {
   std::vector<std::string> out;
   ReserveElements(out, cell);
-  std::string pending;
+  Pending pending(cell);
   QuoteState q;
-  for (char c : cell) {
-    if (q.Consume(c, pending)) continue;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    char c = cell[i];
+    if (q.Consume(c, i, pending)) continue;
     if (c == ']') {
-      if (q.seen) out.push_back(pending);  // pending is not cleared here
+      if (q.seen) out.emplace_back(pending.View());  // pending is not cleared here
       q.Reset();
     } else if (c == ',') {
-      if (q.seen) out.push_back(std::move(pending));
-      pending.clear();
+      if (q.seen) out.emplace_back(pending.View());
+      pending.Clear();
       q.Reset();
     }
     // '[' and unquoted text are skipped
@@ -226,27 +315,42 @@ std::vector<std::string> ScanStringList(std::string_view cell) {
 template <class T>
 struct NumberElems {
   using Elem = T;
-  std::string pending;
-  bool Quoted(char) { return false; }
-  void Other(char c) { pending.push_back(c); }  // at every depth
-  bool CanTake() const { return !pending.empty(); }
-  T Take() { return ElemFromText<T>(pending); }
-  void EndElement() { pending.clear(); }
+  Pending pending;
+  explicit NumberElems(std::string_view cell) : pending(cell) {}
+  bool Quoted(char, size_t) { return false; }
+  void Other(size_t i) { pending.Push(i); }  // at every depth
+  bool CanTake() const { return !pending.Empty(); }
+  T Take() { return ElemFromText<T>(pending.View()); }
+  void EndElement() { pending.Clear(); }
 };
 
 struct StringElems {
   using Elem = std::string;
-  std::string pending;
+  Pending pending;
   QuoteState q;
-  bool Quoted(char c) { return q.Consume(c, pending); }
-  void Other(char) {}
+  explicit StringElems(std::string_view cell) : pending(cell) {}
+  bool Quoted(char c, size_t i) { return q.Consume(c, i, pending); }
+  void Other(size_t) {}
   bool CanTake() const { return q.seen; }
-  std::string Take() { return std::move(pending); }
+  std::string Take() { return std::string(pending.View()); }
   void EndElement() {
-    pending.clear();
+    pending.Clear();
     q.Reset();
   }
 };
+
+// Capacity hints only: the commas before the next ']' (an inner list's
+// elements) and the '[' of the cell (an upper bound on its lists).
+size_t CommasBeforeClose(std::string_view cell, size_t i) {
+  size_t n = 0;
+  for (; i < cell.size() && cell[i] != ']'; ++i) n += cell[i] == ',';
+  return n;
+}
+size_t Opens(std::string_view cell) {
+  size_t n = 0;
+  for (char c : cell) n += c == '[';
+  return n;
+}
 
 // Depth d starts at 0; lists of levels 2..L are current between their
 // brackets and reach their parent only at their closing bracket.
@@ -254,13 +358,18 @@ template <class P>
 std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
   using E = typename P::Elem;
   std::vector<std::vector<E>> out;
+  if (size_t opens = Opens(cell); opens > 1) out.reserve(opens - 1);
   std::vector<E> cur2;
-  P p;
+  P p(cell);
   int64_t d = 0;
-  for (char c : cell) {
-    if (p.Quoted(c)) continue;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    char c = cell[i];
+    if (p.Quoted(c, i)) continue;
     if (c == '[') {
-      if (d == 1) cur2.clear();
+      if (d == 1) {
+        cur2.clear();
+        cur2.reserve(CommasBeforeClose(cell, i + 1) + 1);
+      }
       ++d;
     } else if (c == ']') {
       if (d == 2) {
@@ -276,7 +385,7 @@ std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
         p.EndElement();
       }
     } else {
-      p.Other(c);
+      p.Other(i);
     }
   }
   return out;
@@ -288,10 +397,11 @@ std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_vi
   std::vector<std::vector<std::vector<E>>> out;
   std::vector<std::vector<E>> cur2;
   std::vector<E> cur3;
-  P p;
+  P p(cell);
   int64_t d = 0;
-  for (char c : cell) {
-    if (p.Quoted(c)) continue;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    char c = cell[i];
+    if (p.Quoted(c, i)) continue;
     if (c == '[') {
       if (d == 1) cur2.clear();
       if (d == 2) cur3.clear();
@@ -306,7 +416,7 @@ std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_vi
         out.push_back(std::move(cur2));
         cur2.clear();
         // Text pending at this depth is dropped; quotes are not reset.
-        p.pending.clear();
+        p.pending.Clear();
       }
       --d;
     } else if (c == ',') {
@@ -315,7 +425,7 @@ std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_vi
         p.EndElement();
       }
     } else {
-      p.Other(c);
+      p.Other(i);
     }
   }
   return out;
@@ -380,11 +490,19 @@ size_t FirstInvalidUtf8(std::string_view s) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(s.data());
   const uint8_t* begin = p;
   const uint8_t* end = p + s.size();
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   while (p < end) {
+    // ASCII runs 32 bytes at a time, then 8.
+    while (end - p >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+      p += 32;
+    }
     if (end - p >= 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ull) == 0) {
+      if ((w & kHigh) == 0) {
         p += 8;
         continue;
       }
@@ -524,6 +642,8 @@ float ConfigUtility::ParseFloat(std::string_view cell) {
 
 bool ConfigUtility::ParseBool(std::string_view cell) {
   if (cell.empty()) return false;
+  if (cell == "true" || cell == "True") return true;
+  if (cell == "false" || cell == "False") return false;
   std::string_view t = TrimNumberWhite(cell);
   auto equals = [&](std::string_view word) {
     if (t.size() != word.size()) return false;
