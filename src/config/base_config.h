@@ -138,8 +138,7 @@ class ConfigData {
       h = config_detail::HashKey(key);
     }
     // High bits carry the mixed hash; the table size is a power of two.
-    int shift = 64 - Log2(slots_.size());
-    return static_cast<size_t>(h >> shift);
+    return static_cast<size_t>(h >> shift_);
   }
   static int Log2(size_t n) {
     int b = 0;
@@ -148,6 +147,7 @@ class ConfigData {
   }
   void Rehash(size_t count) {
     slots_.assign(count, 0);
+    shift_ = 64 - Log2(count);
     size_t mask = count - 1;
     for (size_t k = 0; k < entries_.size(); ++k) {
       size_t i = Slot(entries_[k].first);
@@ -165,6 +165,7 @@ class ConfigData {
 
   std::vector<value_type> entries_;
   std::vector<uint32_t> slots_;  // row position + 1; 0 is empty
+  int shift_ = 64;               // 64 - log2(slots_.size())
 };
 
 /// A named configuration table (K: int, SpineBoneType or std::string).

@@ -14,9 +14,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "src/config/byte_scan.h"
 
 namespace {
 
@@ -34,37 +32,8 @@ inline size_t FindCrLf(std::string_view s, size_t p) {
   return npos;
 }
 
-// Bit i set where p[i] is an LF; n <= 64 bytes.
-inline uint64_t LfMask(const char* p, size_t n) {
-  alignas(16) char tail[64];
-  if (n < 64) {
-    std::memset(tail, 0, sizeof tail);
-    std::memcpy(tail, p, n);
-    p = tail;
-  }
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  uint64_t m = 0;
-  for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
-  }
-  return m;
-#else
-  uint64_t m = 0;
-  for (size_t i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == '\n') << i;
-  return m;
-#endif
-}
-
-// Number of LF bytes; bounds the records of a section.
-size_t CountLf(std::string_view s) {
-  size_t count = 0;
-  for (size_t i = 0; i < s.size(); i += 64) {
-    count += static_cast<size_t>(__builtin_popcountll(LfMask(s.data() + i, std::min<size_t>(64, s.size() - i))));
-  }
-  return count;
-}
+using config_detail::ByteMask64;
+using config_detail::CountByte;
 
 // The CR LF separators of one section, in order: LFs are found 64 bytes at a
 // time and each is checked for the CR before it.
@@ -85,7 +54,7 @@ class CrLfScanner {
       if (next_ >= s_.size()) return npos;
       block_ = next_;
       next_ += 64;
-      mask_ = LfMask(s_.data() + block_, std::min<size_t>(64, s_.size() - block_));
+      mask_ = ByteMask64(s_.data() + block_, std::min<size_t>(64, s_.size() - block_), '\n');
     }
   }
 
@@ -193,7 +162,7 @@ template <class K, class V, size_t N, class Key, class Build>
 std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s, Key read_key,
                                                    Build build) {
   ConfigData<K, V> data;
-  data.Reserve(CountLf(s) / N + 1);
+  data.Reserve(CountByte(s, '\n') / N + 1);
   std::array<std::string_view, N> views;
   Cells cells{views.data(), 0, 0};
   size_t p = 0;

@@ -7,6 +7,7 @@
 #include "src/config/config_utility.h"
 
 #include "engine/core/utf8.h"
+#include "src/config/byte_scan.h"
 
 #include <charconv>
 #include <cstring>
@@ -198,6 +199,22 @@ class Pending {
       buf_.push_back(base_[i]);
     }
   }
+  // Appends the cell's characters [b, e).
+  void PushRun(size_t b, size_t e) {
+    if (b == e) return;
+    if (spilled_) {
+      buf_.append(base_ + b, e - b);
+    } else if (b_ == e_) {
+      b_ = b;
+      e_ = e;
+    } else if (e_ == b) {
+      e_ = e;
+    } else {
+      spilled_ = true;
+      buf_.assign(base_ + b_, e_ - b_);
+      buf_.append(base_ + b, e - b);
+    }
+  }
   bool Empty() const { return spilled_ ? buf_.empty() : b_ == e_; }
   std::string_view View() const { return spilled_ ? std::string_view(buf_) : std::string_view(base_ + b_, e_ - b_); }
   void Clear() {
@@ -242,9 +259,7 @@ T ElemFromText(std::string_view text) {
 // Room for one element per comma and one more: one allocation per list.
 template <class T>
 void ReserveElements(std::vector<T>& out, std::string_view cell) {
-  size_t commas = 0;
-  for (char c : cell) commas += c == ',';
-  out.reserve(commas + 1);
+  out.reserve(config_detail::CountByte(cell, ',') + 1);
 }
 
 template <class T>
@@ -252,9 +267,17 @@ std::vector<T> ScanNumberList(std::string_view cell) {
   std::vector<T> out;
   ReserveElements(out, cell);
   Pending pending(cell);
-  for (size_t i = 0; i < cell.size(); ++i) {
+  size_t n = cell.size();
+  for (size_t i = 0; i < n; ++i) {
     char c = cell[i];
     if (c == '[') continue;
+    if (c != ']' && c != ',') {
+      size_t e = i + 1;
+      while (e < n && cell[e] != '[' && cell[e] != ']' && cell[e] != ',') ++e;
+      pending.PushRun(i, e);
+      i = e - 1;
+      continue;
+    }
     if (c == ']') {
       // The pending text survives: "[1]]" gives 1 twice.
       if (!pending.Empty()) out.push_back(ElemFromText<T>(pending.View()));
@@ -273,18 +296,27 @@ std::vector<T> ScanNumberList(std::string_view cell) {
 struct QuoteState {
   bool inside = false;
   bool seen = false;
-  // Judges the character c at i; true when it was consumed inside quotes.
-  bool Consume(char c, size_t i, Pending& pending) {
-    if (c == '"') {
-      inside = !inside;
-      seen = true;
-    }
-    if (inside) {
-      if (c != '"') pending.Push(i);
-      return true;
-    }
-    return false;
+  // Judges the character c at *i; true when it was consumed inside quotes.
+  // An opening quote takes the whole quoted run up to (not including) the
+  // closing quote, so *i moves on to the character before that quote.
+  bool Consume(std::string_view cell, size_t* i, Pending& pending) {
+    if (cell[*i] != '"') return false;
+    seen = true;
+    size_t b = *i + 1;
+    const void* close = b < cell.size() ? std::memchr(cell.data() + b, '"', cell.size() - b) : nullptr;
+    size_t e = close ? static_cast<size_t>(static_cast<const char*>(close) - cell.data()) : cell.size();
+    pending.PushRun(b, e);
+    *i = e - 1;  // the closing quote comes next and is judged outside
+    skip_close = close != nullptr;
+    return true;
   }
+  // The closing quote of a run: it counts, and is skipped like other text.
+  bool Closing(char c) {
+    if (!skip_close || c != '"') return false;
+    skip_close = false;
+    return true;
+  }
+  bool skip_close = false;
   void Reset() { seen = false; }
 };
 
@@ -295,7 +327,8 @@ std::vector<std::string> ScanStringList(std::string_view cell) {
   QuoteState q;
   for (size_t i = 0; i < cell.size(); ++i) {
     char c = cell[i];
-    if (q.Consume(c, i, pending)) continue;
+    if (q.Closing(c)) continue;
+    if (q.Consume(cell, &i, pending)) continue;
     if (c == ']') {
       if (q.seen) out.emplace_back(pending.View());  // pending is not cleared here
       q.Reset();
@@ -317,7 +350,7 @@ struct NumberElems {
   using Elem = T;
   Pending pending;
   explicit NumberElems(std::string_view cell) : pending(cell) {}
-  bool Quoted(char, size_t) { return false; }
+  bool Quoted(std::string_view, size_t*) { return false; }
   void Other(size_t i) { pending.Push(i); }  // at every depth
   bool CanTake() const { return !pending.Empty(); }
   T Take() { return ElemFromText<T>(pending.View()); }
@@ -329,7 +362,7 @@ struct StringElems {
   Pending pending;
   QuoteState q;
   explicit StringElems(std::string_view cell) : pending(cell) {}
-  bool Quoted(char c, size_t i) { return q.Consume(c, i, pending); }
+  bool Quoted(std::string_view cell, size_t* i) { return q.Closing(cell[*i]) || q.Consume(cell, i, pending); }
   void Other(size_t) {}
   bool CanTake() const { return q.seen; }
   std::string Take() { return std::string(pending.View()); }
@@ -364,7 +397,7 @@ std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
   int64_t d = 0;
   for (size_t i = 0; i < cell.size(); ++i) {
     char c = cell[i];
-    if (p.Quoted(c, i)) continue;
+    if (p.Quoted(cell, &i)) continue;
     if (c == '[') {
       if (d == 1) {
         cur2.clear();
@@ -401,7 +434,7 @@ std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_vi
   int64_t d = 0;
   for (size_t i = 0; i < cell.size(); ++i) {
     char c = cell[i];
-    if (p.Quoted(c, i)) continue;
+    if (p.Quoted(cell, &i)) continue;
     if (c == '[') {
       if (d == 1) cur2.clear();
       if (d == 2) cur3.clear();
