@@ -92,69 +92,39 @@ int32_t IntKey(Cells& c) { return c.Int(0); }
 SpineBoneType BoneKey(Cells& c) { return c.Enum<SpineBoneType>(0); }
 std::string TextKey(Cells& c) { return c.Text(0); }
 
+// The cells of a braced initializer are read left to right, so each field
+// goes straight into the record's constructor.
 ChargeConfigItem BuildCharge(Cells& c, int32_t key) { return {key, c.Int(1)}; }
 GameLevelConfigItem BuildGameLevel(Cells& c, int32_t key) { return {key, c.Int(1)}; }
 SpineAniConfigItem BuildSpineAni(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  return {key,        id,         c.Text(2),  c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
-          c.Text(7),  c.Text(8),  c.Text(9),  c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
+  return {key,       c.Int(1),  c.Text(2),  c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
+          c.Text(7), c.Text(8), c.Text(9),  c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
 }
 SpineFileConfigItem BuildSpineFile(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  std::string path = c.Text(2), file = c.Text(3);
-  int32_t atlas = c.Int(4);
-  bool auto_play = c.Bool(5);
-  int32_t ani = c.Int(6);
-  bool dir = c.Bool(7), pvc = c.Bool(8);
-  return {key, id, std::move(path), std::move(file), atlas, auto_play, ani, dir, pvc, c.Text(9)};
+  return {key, c.Int(1), c.Text(2), c.Text(3), c.Int(4), c.Bool(5), c.Int(6), c.Bool(7), c.Bool(8), c.Text(9)};
 }
 SpineClipConfigItem BuildSpineClip(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  auto parts = c.Ints(2);
-  int32_t file = c.Int(3);
-  return {key, id, std::move(parts), file, c.Strings(4)};
+  return {key, c.Int(1), c.Ints(2), c.Int(3), c.Strings(4)};
 }
 SpineBoneConfigItem BuildSpineBone(Cells& c, SpineBoneType key) {
-  auto bone = c.Enum<SpineBoneType>(1);
-  return {key, bone, c.Text(2)};
+  return {key, c.Enum<SpineBoneType>(1), c.Text(2)};
 }
 SpineBoneDisplayOverlayConfigItem BuildOverlay(Cells& c, const std::string& key) {
-  int32_t k1 = c.Int(1), k2 = c.Int(2);
-  auto bone = c.Enum<SpineBoneType>(3);
-  auto job = c.Enum<RoleJobType>(4);
-  return {key, k1, k2, bone, job, c.Ints(5)};
+  return {key, c.Int(1), c.Int(2), c.Enum<SpineBoneType>(3), c.Enum<RoleJobType>(4), c.Ints(5)};
 }
-SFAniFileConfigItem BuildSFAniFile(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  std::string file = c.Text(2);
-  return {key, id, std::move(file), c.Ints(3)};
-}
+SFAniFileConfigItem BuildSFAniFile(Cells& c, int32_t key) { return {key, c.Int(1), c.Text(2), c.Ints(3)}; }
 EffectAniConfigItem BuildEffectAni(Cells& c, int32_t key) {
-  int32_t id = c.Int(1), file = c.Int(2);
-  float sx = c.Float(3), sy = c.Float(4);
-  bool top = c.Bool(5);
-  float speed = c.Float(6);
-  bool loop = c.Bool(7);
-  return {key, id, file, sx, sy, top, speed, loop, c.Bool(8)};
+  return {key, c.Int(1), c.Int(2), c.Float(3), c.Float(4), c.Bool(5), c.Float(6), c.Bool(7), c.Bool(8)};
 }
 EditorBaseConfigItem BuildEditorBase(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  auto type = c.Enum<EditorCellType>(2);
-  std::string icon = c.Text(3), atlas = c.Text(4);
-  int32_t cx = c.Int(5), cy = c.Int(6), bubble = c.Int(7);
-  return {key, id, type, std::move(icon), std::move(atlas), cx, cy, bubble, c.Bool(8)};
+  return {key,      c.Int(1), c.Enum<EditorCellType>(2), c.Text(3), c.Text(4), c.Int(5), c.Int(6),
+          c.Int(7), c.Bool(8)};
 }
 GameAssetConfigItem BuildGameAsset(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  std::string icon = c.Text(2);
-  auto overlay = c.Strings(3);
-  return {key, id, std::move(icon), std::move(overlay), c.Floats2(4)};
+  return {key, c.Int(1), c.Text(2), c.Strings(3), c.Floats2(4)};
 }
 AudioFileConfigItem BuildAudioFile(Cells& c, int32_t key) {
-  int32_t id = c.Int(1);
-  auto type = c.Enum<AudioType>(2);
-  int32_t file = c.Int(3);
-  return {key, id, type, file, c.Float(4)};
+  return {key, c.Int(1), c.Enum<AudioType>(2), c.Int(3), c.Float(4)};
 }
 
 // Reads one table section into a new table named `name`.
