@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,10 @@ void operator delete(void* p, size_t, std::align_val_t a) noexcept { Uncounted(p
 void operator delete[](void* p, size_t, std::align_val_t a) noexcept { Uncounted(p, AlignedOffset(a)); }
 
 namespace {
+
+// With --benchmark_repetitions, the fastest run: on a busy machine the least
+// disturbed one.
+double Min(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
 /* A GENERATED ASSET */
 
@@ -137,7 +142,7 @@ void BM_DecodeBase64Bare(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * asset.size()));
 }
-BENCHMARK(BM_DecodeBase64Bare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBase64Bare)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 void BM_ParseConfigAsset(benchmark::State& state) {
   const std::string& asset = Asset();
@@ -162,14 +167,29 @@ void BM_ParseConfigAsset(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(ConfigMgr::ChargeConfig()->Data().size());
   ConfigMgr::Reset();
 }
-BENCHMARK(BM_ParseConfigAsset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseConfigAsset)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
+
+// The parse alone, of the text decoded once: where the time beyond the
+// decode goes.
+void BM_ParseDecodedText(benchmark::State& state) {
+  const std::string text = ConfigUtility::DecodeBase64(Asset());
+  for (auto _ : state) {
+    state.PauseTiming();
+    ConfigMgr::Reset();
+    state.ResumeTiming();
+    ConfigMgr::Parse_Unpacked(text);
+  }
+  ConfigMgr::Reset();
+}
+BENCHMARK(BM_ParseDecodedText)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Min);
 
 // Prints the parse/decode ratio after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
+      // One run, or the fastest of the repetitions.
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "min")
         times_[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);

@@ -14,26 +14,28 @@
 
 namespace config_detail {
 
-/// Bit i set where p[i] == c; n <= 64 bytes are read.
-inline uint64_t ByteMask64(const char* p, size_t n, char c) {
-  alignas(16) char tail[64];
-  if (n < 64) {
+/// Bit i set where p[i], p[i + 1] are CR, LF, for the 64 positions from p;
+/// the n bytes from p are all that exist (bytes past them count as absent).
+inline uint64_t CrLfMask64(const char* p, size_t n) {
+  alignas(16) char tail[80];
+  if (n < 65) {
     std::memset(tail, 0, sizeof tail);
     std::memcpy(tail, p, n);
-    if (c == 0) std::memset(tail + n, 1, sizeof tail - n);
     p = tail;
   }
 #if defined(__SSE2__)
-  const __m128i cc = _mm_set1_epi8(c);
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   uint64_t m = 0;
   for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cc)))) << (16 * k);
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
+    __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, lf));
+    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(both))) << (16 * k);
   }
   return m;
 #else
   uint64_t m = 0;
-  for (size_t i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == c) << i;
+  for (size_t i = 0; i < 64; ++i) m |= static_cast<uint64_t>(p[i] == '\r' && p[i + 1] == '\n') << i;
   return m;
 #endif
 }

@@ -32,30 +32,26 @@ inline size_t FindCrLf(std::string_view s, size_t p) {
   return npos;
 }
 
-using config_detail::ByteMask64;
 using config_detail::CountByte;
 
-// The CR LF separators of one section, in order: LFs are found 64 bytes at a
-// time and each is checked for the CR before it.
+// The CR LF separators of one section, in order, found 64 positions at a
+// time. Separators never overlap ("\r\n" cannot start inside another), so
+// each one found starts at or after the end of the one before.
 class CrLfScanner {
  public:
   explicit CrLfScanner(std::string_view s) : s_(s) {}
 
-  // Position of the first CR LF whose CR is at or after p, or npos. Calls
-  // come with growing p, each past the separator found before.
-  size_t Next(size_t p) {
-    for (;;) {
-      while (mask_ != 0) {
-        size_t q = block_ + static_cast<size_t>(__builtin_ctzll(mask_));
-        mask_ &= mask_ - 1;
-        // An LF right at p is cell text: its CR would lie before the cell.
-        if (q > p && s_[q - 1] == '\r') return q - 1;
-      }
+  // Position of the next CR LF, or npos.
+  size_t Next() {
+    while (mask_ == 0) {
       if (next_ >= s_.size()) return npos;
       block_ = next_;
       next_ += 64;
-      mask_ = ByteMask64(s_.data() + block_, std::min<size_t>(64, s_.size() - block_), '\n');
+      mask_ = config_detail::CrLfMask64(s_.data() + block_, s_.size() - block_);
     }
+    size_t q = block_ + static_cast<size_t>(__builtin_ctzll(mask_));
+    mask_ &= mask_ - 1;
+    return q;
   }
 
  private:
@@ -140,19 +136,19 @@ std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name
   try {
     // A record starts only when at least two cells remain: a CR LF follows.
     CrLfScanner scan(s);
-    for (size_t next = scan.Next(p); next != npos; next = scan.Next(p)) {
+    for (size_t next = scan.Next(); next != npos; next = scan.Next()) {
       for (size_t i = 0; i < N; ++i) {
-        size_t e = i == 0 ? next : scan.Next(p);
+        size_t e = i == 0 ? next : scan.Next();
         if (e == npos) {
           if (i + 1 < N) {
             cells.current = j + static_cast<int64_t>(i) + 1;
             throw ConfigPartialRecordError("Index was outside the bounds of the array: record of " +
                                            std::to_string(N) + " cells cut short in " + name);
           }
-          views[i] = s.substr(p);
+          views[i] = std::string_view(s.data() + p, s.size() - p);
           p = s.size();
         } else {
-          views[i] = s.substr(p, e - p);
+          views[i] = std::string_view(s.data() + p, e - p);
           p = e + kCrLf.size();
         }
       }

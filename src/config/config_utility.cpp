@@ -670,6 +670,7 @@ int32_t ConfigUtility::ParseInt(std::string_view cell) {
 
 float ConfigUtility::ParseFloat(std::string_view cell) {
   if (cell.empty()) return 0.0f;
+  if (float v; SimpleFloat(cell, &v)) return v;
   return FloatFromText(cell);
 }
 
