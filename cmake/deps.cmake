@@ -40,8 +40,3 @@ target_link_libraries(v8_libnode INTERFACE ${V8_LIBRARY})
 target_compile_definitions(v8_libnode INTERFACE V8_DEPRECATION_WARNINGS=0)
 target_link_options(v8_libnode INTERFACE "-Wl,-rpath,${V8_LIBRARY_DIR}")
 message(STATUS "V8: ${V8_INCLUDE_DIR} ${V8_LIBRARY}")
-# Debian's libnode has no RTTI, so UBSan's vptr check cannot link against
-# its classes; every user of V8 turns that one check off.
-if(CLIENT_SANITIZE)
-  target_compile_options(v8_libnode INTERFACE -fno-sanitize=vptr)
-endif()

@@ -13,6 +13,8 @@
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/js/env.h"
+#include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
 #ifndef CLIENT_SAMPLE_SETTINGS
@@ -90,6 +92,11 @@ int main(int argc, char** argv) {
   else
     app.RunRealTime(opts->frames);
   engine::PlayerPrefs::Save();
+  // The script host goes first, while the registry it leaves still exists;
+  // static destruction has no useful order.
+  if (TSMain::HasInst()) TSMain::Inst()->Dispose();
+  TSMain::ResetInst();
+  engine::js::ShutdownV8();
   engine::LogInfo("client: stopped after " + std::to_string(engine::Time::frameCount) + " frames");
   return 0;
 }

@@ -34,6 +34,13 @@ void InitializeV8() {
 
 v8::Platform* Platform() { return PlatformSlot().get(); }
 
+void ShutdownV8() {
+  if (!PlatformSlot()) return;
+  v8::V8::Dispose();
+  v8::V8::DisposePlatform();
+  PlatformSlot().reset();
+}
+
 /* ERRORS */
 
 namespace {

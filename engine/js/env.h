@@ -224,5 +224,8 @@ class ScriptValueRef : public engine::RefObject {
 /// Engine-wide V8 set-up (once per process; later calls do nothing).
 void InitializeV8();
 v8::Platform* Platform();
+/// Releases V8's process-wide memory once every environment is disposed
+/// (the runner calls it before exit); V8 cannot be used again afterwards.
+void ShutdownV8();
 
 }  // namespace engine::js
