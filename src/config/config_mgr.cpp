@@ -70,9 +70,29 @@ struct Cells {
     current = base + static_cast<int64_t>(i);
     return c[i];
   }
-  int32_t Int(size_t i) { return ConfigUtility::ParseInt(At(i)); }
+  // Plain digits and the two words are read here; anything else by the
+  // full rules.
+  int32_t Int(size_t i) {
+    std::string_view s = At(i);
+    if (s.size() - 1 < 9) {
+      uint32_t v = 0;
+      size_t k = 0;
+      for (; k < s.size(); ++k) {
+        uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(s[k])) - '0';
+        if (d > 9) break;
+        v = v * 10 + d;
+      }
+      if (k == s.size()) return static_cast<int32_t>(v);
+    }
+    return ConfigUtility::ParseInt(s);
+  }
   float Float(size_t i) { return ConfigUtility::ParseFloat(At(i)); }
-  bool Bool(size_t i) { return ConfigUtility::ParseBool(At(i)); }
+  bool Bool(size_t i) {
+    std::string_view s = At(i);
+    if (s == "true") return true;
+    if (s == "false") return false;
+    return ConfigUtility::ParseBool(s);
+  }
   std::string Text(size_t i) { return std::string(At(i)); }
   std::optional<IntList> Ints(size_t i) { return ConfigUtility::ParseIntList(At(i)); }
   std::optional<StringList> Strings(size_t i) { return ConfigUtility::ParseStringList(At(i)); }

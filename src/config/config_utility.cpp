@@ -302,12 +302,11 @@ struct QuoteState {
   bool Consume(std::string_view cell, size_t* i, Pending& pending) {
     if (cell[*i] != '"') return false;
     seen = true;
-    size_t b = *i + 1;
-    const void* close = b < cell.size() ? std::memchr(cell.data() + b, '"', cell.size() - b) : nullptr;
-    size_t e = close ? static_cast<size_t>(static_cast<const char*>(close) - cell.data()) : cell.size();
+    size_t b = *i + 1, e = b;
+    while (e < cell.size() && cell[e] != '"') ++e;  // quoted texts are short
     pending.PushRun(b, e);
     *i = e - 1;  // the closing quote comes next and is judged outside
-    skip_close = close != nullptr;
+    skip_close = e < cell.size();
     return true;
   }
   // The closing quote of a run: it counts, and is skipped like other text.

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -114,6 +115,8 @@ const Case kCases[] = {
     {"IntList", "[1]]", "[1,1]"},
     {"IntList", "[1[2]", "[12]"},
     {"IntList", "[1]x", "[1]"},
+    {"IntList", "[1]2,]", "[1,12]"},
+    {"IntList", "[12[34],5]", "[1234,1234,5]"},
     {"IntList", "[-1,+2]", "[-1,2]"},
     {"IntList", "[2147483648]", "OverflowError"},
     {"IntList", "[a]", "FormatError"},
@@ -135,6 +138,9 @@ const Case kCases[] = {
     {"StringList", "[\"ab\"\"cd\"]", "[\"abcd\"]"},
     {"StringList", "[\"a\"]]", "[\"a\"]"},
     {"StringList", "[\"a]", "[]"},
+    {"StringList", "[\"a\",\"b", "[\"a\"]"},
+    {"StringList", "[\"a\"x\"b\"]", "[\"ab\"]"},
+    {"StringList", "[\"a\"]\"b\"]", "[\"a\",\"ab\"]"},
     {"StringList", "\"a\",\"b\"", "[\"a\"]"},
     {"StringList", "[\"中文\",\"é\"]", "[\"中文\",\"é\"]"},
 
@@ -185,6 +191,40 @@ TEST(CellParsers, CaseTable) {
   for (const Case& c : kCases) {
     EXPECT_EQ(RunParser(c.parser, c.cell), c.expected) << c.parser << " of \"" << c.cell << "\"";
   }
+}
+
+// Short decimals take a shortcut; it must give the correctly rounded float,
+// bit for bit, as the full parse does.
+TEST(CellParsers, ShortDecimalsRoundLikeTheFullParse) {
+  const char* mantissas[] = {"0", "1", "5", "12", "75", "999", "12345", "1234567", "9999999", "16777215",
+                             "16777216", "16777217", "33554431", "99999999"};
+  int checked = 0;
+  for (const char* m : mantissas) {
+    std::string digits = m;
+    for (size_t point = 0; point <= digits.size(); ++point) {
+      for (const char* sign : {"", "-", "+"}) {
+        for (const char* zeros : {"", "0.", "0.000"}) {
+          std::string cell = std::string(sign) + (point == 0 ? zeros : "") + digits.substr(0, point);
+          if (point > 0 && point < digits.size()) cell += "." + digits.substr(point);
+          else if (point == 0) cell += digits;
+          if (point == 0 && !*zeros) continue;
+          // strtof in the C locale is correctly rounded.
+          float expected = std::strtof(cell.c_str(), nullptr);
+          float got = ConfigUtility::ParseFloat(cell);
+          EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cell << " " << got << " " << expected;
+          ++checked;
+        }
+      }
+    }
+  }
+  for (const char* cell : {"0.1", "0.2", "0.3", "0.7", "3.14159", "2.0000001", "0.0000000001", "1234.5678",
+                           "16777.217", "-0", "-0.0", "0.00000000001", "1.00000000005"}) {
+    float expected = std::strtof(cell, nullptr);
+    float got = ConfigUtility::ParseFloat(cell);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << cell;
+    ++checked;
+  }
+  EXPECT_GT(checked, 300);
 }
 
 TEST(CellParsers, ErrorNamesTheCell) {

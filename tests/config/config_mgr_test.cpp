@@ -195,6 +195,33 @@ TEST_F(ConfigMgrTest, Failures) {
   EXPECT_TRUE(ConfigMgr::ChargeConfig()->Data().empty());
 }
 
+// Plain digits and the bare words are read by a shortcut; every other
+// spelling must still follow the full cell rules.
+TEST_F(ConfigMgrTest, CellSpellingsInRecords) {
+  ConfigMgr::Parse_Unpacked(
+      Text({{0, Lines({{"007", "+5"}, {" 8", "-3"}, {"1234567890", "2147483647"}, {"9\t", "0"}, {"10", ""}})},
+            {8, Lines({{"1", "1", "7", "1.5", " 2.5e0 ", "TRUE", "-0.25", " false", "True"},
+                       {"2", "2", "7", "16777217", "0.1", "true", "1,000.5", "false", "fAlSe"}})}}));
+  const auto* c = ConfigMgr::ChargeConfig();
+  ASSERT_EQ(c->Data().size(), 5u);
+  EXPECT_EQ(c->Get(7)->Id(), 5);
+  EXPECT_EQ(c->Get(8)->Id(), -3);
+  EXPECT_EQ(c->Get(1234567890)->Id(), 2147483647);
+  EXPECT_EQ(c->Get(9)->Id(), 0);
+  EXPECT_EQ(c->Get(10)->Id(), 0);
+  const auto* e = ConfigMgr::EffectAniConfig()->Get(1);
+  EXPECT_EQ(e->SizeY(), 2.5f);
+  EXPECT_TRUE(e->IsTop());
+  EXPECT_EQ(e->Speed(), -0.25f);
+  EXPECT_FALSE(e->Loop());
+  EXPECT_TRUE(e->VerticalFlipEnabled());
+  const auto* e2 = ConfigMgr::EffectAniConfig()->Get(2);
+  EXPECT_EQ(e2->SizeX(), 16777216.0f);  // nearest float
+  EXPECT_EQ(e2->SizeY(), 0.1f);
+  EXPECT_EQ(e2->Speed(), 1000.5f);
+  EXPECT_FALSE(e2->VerticalFlipEnabled());
+}
+
 TEST_F(ConfigMgrTest, AudioSection) {
   // Seven cells and a final CR LF make eight: the last one empty, so 0.
   ConfigMgr::Parse_Unpacked(Text({{12, Lines({{"1", "2", "3", "4", "5", "6", "7"}})}}));
