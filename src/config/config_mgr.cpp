@@ -60,11 +60,31 @@ class CrLfScanner {
   uint64_t mask_ = 0;
 };
 
+// Value of the n (1..8) bytes at p when all are ASCII digits, else -1; eight
+// bytes at p must be readable. One word, no loop: the digits are moved to
+// the high end of a little-endian word, '0's fill the rest, and three
+// multiplications gather the value.
+inline int64_t PlainDigits8(const char* p, size_t n) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if (n < 8) {
+    size_t pad = (8 - n) * 8;
+    w = (w << pad) | (0x3030303030303030ull >> (64 - pad));
+  }
+  w -= 0x3030303030303030ull;
+  // A byte outside '0'..'9' (or a borrow it causes) shows in a high bit.
+  if (((w + 0x7676767676767676ull) | w) & 0x8080808080808080ull) return -1;
+  w = (w * 2561) >> 8;
+  w = ((w & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return static_cast<int64_t>(((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
 // The cells of one record, with the index of the cell being read for errors.
 struct Cells {
   const std::string_view* c;
   int64_t base;
   int64_t current;
+  const char* end;  // end of the section: the limit of word reads
 
   std::string_view At(size_t i) {
     current = base + static_cast<int64_t>(i);
@@ -74,6 +94,13 @@ struct Cells {
   // full rules.
   int32_t Int(size_t i) {
     std::string_view s = At(i);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (s.size() - 1 < 8 && end - s.data() >= 8) {
+      int64_t v = PlainDigits8(s.data(), s.size());
+      if (v >= 0) return static_cast<int32_t>(v);
+      return ConfigUtility::ParseInt(s);
+    }
+#endif
     if (s.size() - 1 < 9) {
       uint32_t v = 0;
       size_t k = 0;
@@ -150,7 +177,7 @@ std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name
   ConfigData<K, V> data;
   data.Reserve(CountByte(s, '\n') / N + 1);
   std::array<std::string_view, N> views;
-  Cells cells{views.data(), 0, 0};
+  Cells cells{views.data(), 0, 0, s.data() + s.size()};
   size_t p = 0;
   int64_t j = 0;
   try {
