@@ -2,6 +2,9 @@
 // split, thirteen tables) against the bare Base64 decode of the same bytes.
 // Target: the whole parse within 2x the bare decode. The parse's peak heap
 // (live bytes above the level before it) comes from a counting operator new.
+// BM_ParseDecodedText times the parse alone, of text decoded beforehand.
+// On a busy machine run with --benchmark_repetitions=10: the ratio is then
+// taken between the fastest runs.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
