@@ -515,22 +515,13 @@ std::shared_ptr<PendingPromise> JsEnv::NewPending(v8::Local<v8::Promise::Resolve
   return p;
 }
 
-void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) {
-  if (!env_ || env_->disposed()) return;
-  JsEnv* env = env_;
-  v8::Isolate* iso = env->isolate();
-  v8::Isolate::Scope is(iso);
-  v8::HandleScope hs(iso);
-  v8::Local<v8::Context> ctx = env->context();
-  v8::Context::Scope cs(ctx);
-  EntryScope entry(env);
-  v8::TryCatch tc(iso);
-  (void)resolver_.Get(iso)->Resolve(ctx, make(iso)).IsJust();
-  resolver_.Reset();
-  env_ = nullptr;
-}
+void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) { Settle(true, make); }
 
 void PendingPromise::Reject(const std::string& text) {
+  Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, text)); });
+}
+
+void PendingPromise::Settle(bool resolve, const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) {
   if (!env_ || env_->disposed()) return;
   JsEnv* env = env_;
   v8::Isolate* iso = env->isolate();
@@ -540,7 +531,9 @@ void PendingPromise::Reject(const std::string& text) {
   v8::Context::Scope cs(ctx);
   EntryScope entry(env);
   v8::TryCatch tc(iso);
-  (void)resolver_.Get(iso)->Reject(ctx, v8::Exception::Error(Str(iso, text))).IsJust();
+  v8::Local<v8::Promise::Resolver> r = resolver_.Get(iso);
+  v8::Local<v8::Value> value = make(iso);
+  (void)(resolve ? r->Resolve(ctx, value) : r->Reject(ctx, value)).IsJust();
   resolver_.Reset();
   env_ = nullptr;
 }

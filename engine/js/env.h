@@ -79,6 +79,7 @@ class PendingPromise {
 
  private:
   friend class JsEnv;
+  void Settle(bool resolve, const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make);
   JsEnv* env_ = nullptr;
   v8::Global<v8::Promise::Resolver> resolver_;
 };
