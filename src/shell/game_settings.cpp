@@ -1,7 +1,9 @@
 #include "src/shell/game_settings.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/core/application.h"
 #include "engine/core/device.h"
@@ -23,7 +25,10 @@ std::atomic<bool> GlobalVar::FakeDisconnect{false};
 engine::Vector2 GlobalVar::FGUIScale{0, 0};
 
 FPSLevel GameConst::FPSLevel_ = FPSLevel::Middle;
-std::string GameConst::r5vVisibleUrl = "/mivesk/api.client/hotLoad";
+namespace {
+constexpr const char* kR5vVisiblePath = "/mivesk/api.client/hotLoad";
+}
+std::string GameConst::r5vVisibleUrl = kR5vVisiblePath;
 
 namespace {
 
@@ -32,14 +37,30 @@ nlohmann::json& BuildSection() {
   return j;
 }
 
+// An int field takes only a JSON integer within range: the library would
+// otherwise cast a float such as 1e300 to int, which is undefined.
+int ToInt(const nlohmann::json& v, const char* key) {
+  if (!v.is_number_integer()) throw SettingsError(std::string("settings field ") + key + " has the wrong type");
+  bool fits = v.is_number_unsigned()
+                  ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                  : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                        v.get<int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) throw SettingsError(std::string("settings field ") + key + " is out of range");
+  return static_cast<int>(v.get<int64_t>());
+}
+
 template <class T>
 void Read(const nlohmann::json& s, const char* key, T& out) {
   auto it = s.find(key);
   if (it == s.end() || it->is_null()) return;
-  try {
-    out = it->get<T>();
-  } catch (const nlohmann::json::exception&) {
-    throw SettingsError(std::string("settings field ") + key + " has the wrong type");
+  if constexpr (std::is_same_v<T, int>) {
+    out = ToInt(*it, key);
+  } else {
+    try {
+      out = it->get<T>();
+    } catch (const nlohmann::json::exception&) {
+      throw SettingsError(std::string("settings field ") + key + " has the wrong type");
+    }
   }
 }
 
@@ -76,7 +97,7 @@ std::shared_ptr<GameSettings> GameSettings::FromJson(const nlohmann::json& s) {
   if (auto it = s.find("DesignResolution"); it != s.end()) {
     if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
       throw SettingsError("settings field DesignResolution must be two integers");
-    g->DesignResolution = {(*it)[0].get<int>(), (*it)[1].get<int>()};
+    g->DesignResolution = {ToInt((*it)[0], "DesignResolution"), ToInt((*it)[1], "DesignResolution")};
   }
   Read(s, "AssetPlayMode", g->AssetPlayMode);
   if (g->AssetPlayMode < 0 || g->AssetPlayMode > 3)
@@ -164,6 +185,7 @@ void ResetGlobalState() {
   GlobalVar::FakeDisconnect = false;
   GlobalVar::FGUIScale = {0, 0};
   GameConst::FPSLevel_ = FPSLevel::Middle;
+  GameConst::r5vVisibleUrl = kR5vVisiblePath;
 }
 
 namespace {

@@ -53,6 +53,12 @@ TEST_F(SettingsTest, RejectsUnusableFiles) {
       {R"({"GameSettings": {"fonts": ["a"], "SdkType": 9}})", "SdkType"},
       {R"({"GameSettings": {"fonts": ["a"], "Ver": 5}})", "Ver"},
       {R"({"GameSettings": {"fonts": ["a"], "DesignResolution": [1]}})", "DesignResolution"},
+      // Ints take JSON integers in range only (no float-to-int cast).
+      {R"({"GameSettings": {"fonts": ["a"], "ScriptDebugPort": 1e300}})", "ScriptDebugPort"},
+      {R"({"GameSettings": {"fonts": ["a"], "ScriptDebugPort": 1.5}})", "ScriptDebugPort"},
+      {R"({"GameSettings": {"fonts": ["a"], "AssetPlayMode": 4294967296}})", "AssetPlayMode"},
+      {R"({"GameSettings": {"fonts": ["a"], "SdkType": -1e30}})", "SdkType"},
+      {R"({"GameSettings": {"fonts": ["a"], "DesignResolution": [750, 99999999999]}})", "DesignResolution"},
       {R"([1, 2])", "not a JSON object"},
       {R"({"GameSettings": )", "not a JSON object"},
   };
@@ -78,6 +84,8 @@ TEST_F(SettingsTest, BuildSectionAndConstantsComeFromTheFile) {
   EXPECT_EQ(BuildConfig::GetInt("SocketScrambleKey", 0), 90);
   EXPECT_EQ(BuildConfig::GetInt("Name", 3), 3);  // wrong type: the default
   EXPECT_EQ(BuildConfig::GetString("Missing", "d"), "d");
+  engine::Application::Get().Reset();
+  EXPECT_EQ(GameConst::r5vVisibleUrl, "/mivesk/api.client/hotLoad");
 }
 
 TEST_F(SettingsTest, ActualDevicePlatformMapsTheRunningPlatform) {
