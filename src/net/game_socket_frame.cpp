@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 
@@ -136,6 +137,36 @@ bool ReadString(const nlohmann::json& v, std::optional<std::string>& out) {
   return false;
 }
 }  // namespace
+
+std::string FloatDefaultText(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  char buf[48];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string sci(buf, r.ptr);  // "-1.2345e-05": shortest digits that read back
+  bool negative = !sci.empty() && sci[0] == '-';
+  size_t e = sci.find('e');
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < e; ++i)
+    if (sci[i] != '.') digits.push_back(sci[i]);
+  int exp10 = std::stoi(sci.substr(e + 1));
+  std::string out = negative ? "-" : "";
+  int scale = exp10 + 1;  // digits before the decimal point
+  if (scale > 9 || scale < -3) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    std::string ex = std::to_string(exp10 < 0 ? -exp10 : exp10);
+    if (ex.size() < 2) ex.insert(0, 1, '0');
+    out += std::string("E") + (exp10 < 0 ? "-" : "+") + ex;
+  } else if (scale <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-scale), '0') + digits;
+  } else if (static_cast<size_t>(scale) >= digits.size()) {
+    out += digits + std::string(static_cast<size_t>(scale) - digits.size(), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(scale)) + "." + digits.substr(static_cast<size_t>(scale));
+  }
+  return out;
+}
 
 std::optional<SocketServerHandshakeMessage_rsp> ParseHandshakeResponse(const uint8_t* data, size_t n) {
   auto j = nlohmann::json::parse(data, data + n, nullptr, false);

@@ -84,6 +84,11 @@ engine::Bytes EncodeHandshakeRequest(const SocketServerHandshakeMessage_req& req
 /// The client's heartbeat frame: 00 00 00 01 03.
 const engine::Bytes& HeartbeatFrame();
 
+/// A float's default text as the server side's logs write it: the shortest
+/// digits that read back, in fixed form for 1E-04 <= |v| < 1E+09, otherwise
+/// "1.5E-05" / "1E+09" (NaN "NaN", infinities "Infinity" / "-Infinity").
+std::string FloatDefaultText(float v);
+
 /// Reads a response payload; none when it is not the response object.
 std::optional<SocketServerHandshakeMessage_rsp> ParseHandshakeResponse(const uint8_t* data, size_t n);
 

@@ -33,12 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLoopInterval = std::chrono::milliseconds(10);
 constexpr size_t kReceiveSize = 2048;
 
-std::string FloatText(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 enum class SendKind { Message, Handshake, Heartbeat };
 
 }  // namespace
@@ -395,7 +389,7 @@ struct SocketServer::Net {
   }
 
   void OnHBTimeout() {
-    engine::LogWarning("心跳超时！！" + FloatText(_hbTimeoutDuration) + "_" + FloatText(_hbTimeoutCD) + "_" + name);
+    engine::LogWarning("心跳超时！！" + net_frame::FloatDefaultText(_hbTimeoutDuration) + "_" + net_frame::FloatDefaultText(_hbTimeoutCD) + "_" + name);
     Close();
   }
 };

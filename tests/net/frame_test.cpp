@@ -165,3 +165,17 @@ TEST(GameSocketFrame, HandshakeResponseParsing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The heartbeat time-out line carries two floats in their default text.
+TEST(GameSocketFrame, FloatDefaultText) {
+  struct Case { float v; const char* text; };
+  for (Case c : {Case{5, "5"}, Case{-0.0099999f, "-0.0099999"}, Case{0.0001f, "0.0001"}, Case{-0.00012f, "-0.00012"},
+                 Case{0.00001f, "1E-05"}, Case{-4.5e-06f, "-4.5E-06"}, Case{1.5f, "1.5"}, Case{100000000.0f, "100000000"},
+                 Case{1e9f, "1E+09"}, Case{3.4028235e38f, "3.4028235E+38"}, Case{0, "0"}, Case{-0.0f, "-0"},
+                 Case{1e-40f, "1E-40"}, Case{123.456f, "123.456"}})
+    EXPECT_EQ(net_frame::FloatDefaultText(c.v), c.text) << c.text;
+}
+
+}  // namespace

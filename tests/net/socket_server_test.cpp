@@ -54,6 +54,8 @@ TEST_F(SocketServerTest, HandshakeEchoAndDisconnectWithoutHeartbeat) {
   ASSERT_TRUE(WaitMessages(1));
   EXPECT_EQ(rec_->events[0], "open:1");
   EXPECT_EQ(rec_->events[1], "msg:258:1:" + text);
+  // The peer's lines come through a pipe and may trail its echo.
+  EXPECT_TRUE(peer.WaitFor([&] { return peer.Count("MSG") > 0; }, 5));
   auto lines = peer.Lines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[1], "CONNECTED");
