@@ -1,7 +1,5 @@
 #include "src/content/assets/asset_mgr.h"
 
-#include <set>
-
 #include "engine/core/application.h"
 
 using engine::Asset;
@@ -21,6 +19,13 @@ bool IsWordByte(unsigned char c) {
 }
 
 std::string NoPackageError() { return "no default package"; }
+
+// A location is added once it loaded; loading it again and adding it a
+// second time is the caller's error (a failed location is never added).
+void AddLoaded(AssetMap& out, const std::string& path, std::shared_ptr<Asset> obj) {
+  if (!out.emplace(path, std::move(obj)).second)
+    throw DuplicateKeyError("the location list names " + path + " twice");
+}
 
 }  // namespace
 
@@ -125,21 +130,17 @@ Task<std::shared_ptr<Asset>> AssetMgr::LoadAsyncByType(std::string path, std::st
 
 AssetMap AssetMgr::LoadAssetsSync(const std::vector<std::string>& paths) {
   AssetMap out;
-  std::set<std::string> seen;
   for (auto& p : paths) {
-    if (!seen.insert(p).second) throw DuplicateKeyError("the location list names " + p + " twice");
-    if (auto obj = LoadAsset(p)) out.emplace(p, std::move(obj));
+    if (auto obj = LoadAsset(p)) AddLoaded(out, p, std::move(obj));
   }
   return out;
 }
 
 Task<AssetMap> AssetMgr::LoadAssetsAsync(std::vector<std::string> paths) {
   AssetMap out;
-  std::set<std::string> seen;
   for (auto& p : paths) {
-    if (!seen.insert(p).second) throw DuplicateKeyError("the location list names " + p + " twice");
     auto obj = co_await Inst()->LoadAsyncByType(p, Asset::kTypeName, nullptr);
-    if (obj) out.emplace(p, std::move(obj));
+    if (obj) AddLoaded(out, p, std::move(obj));
   }
   co_return out;
 }

@@ -71,7 +71,8 @@ class AssetMgr {
   }
   std::shared_ptr<engine::Asset> LoadAsset(const std::string& path) { return LoadSyncByType(path, engine::Asset::kTypeName); }
   /// Loads each location in order; failures are logged and left out. A
-  /// location named twice raises DuplicateKeyError (after the earlier ones loaded).
+  /// location that loads twice raises DuplicateKeyError at its second load
+  /// (the earlier ones have loaded); one that fails twice is only logged twice.
   AssetMap LoadAssetsSync(const std::vector<std::string>& paths);
   /// A new copy of the template; raises engine::InstantiateError when it did not load.
   engine::GameObject* InstantiateGameObjectSync(const std::string& path);

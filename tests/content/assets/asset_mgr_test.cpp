@@ -78,6 +78,10 @@ TEST_F(AssetMgrTest, SynchronousLoadsAndTheirErrors) {
   EXPECT_EQ(map.size(), 2u);
   EXPECT_TRUE(map.count("Map/1.json") && map.count("Cell/a.png"));
   EXPECT_THROW(mgr->LoadAssetsSync({"Map/1.json", "Cell/a.png", "Map/1.json"}), DuplicateKeyError);
+  // A failed location is never added, so naming it twice is no duplicate.
+  log.Clear();
+  EXPECT_EQ(mgr->LoadAssetsSync({"Nope.txt", "Map/1.json", "Nope.txt"}).size(), 1u);
+  EXPECT_EQ(log.Count(AssetMgr::kSyncError), 2);
 
   GameObject* go = mgr->InstantiateGameObjectSync("Prefabs/A_Common/Thing.prefab");
   ASSERT_NE(go, nullptr);
@@ -101,6 +105,13 @@ TEST_F(AssetMgrTest, ListLoadsKeepOrderAndSkipFailures) {
   Application::Get().StepFrames(3);
   ASSERT_TRUE(dup.IsFaulted());
   EXPECT_THROW(dup.Result(), DuplicateKeyError);
+
+  log.Clear();
+  auto twiceMissing = AssetMgr::Inst()->LoadAssetsAsync({"Nope.txt", "Cell/a.png", "Nope.txt"});
+  Application::Get().StepFrames(5);
+  ASSERT_TRUE(twiceMissing.IsCompleted());
+  EXPECT_EQ(twiceMissing.Result().size(), 1u);
+  EXPECT_EQ(log.Count(AssetMgr::kAsyncError), 2);
 }
 
 TEST_F(AssetMgrTest, InstantiateAsyncOfMissingTemplateFailsTheAwaiter) {
