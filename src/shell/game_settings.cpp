@@ -55,6 +55,9 @@ void Read(const nlohmann::json& s, const char* key, T& out) {
   if (it == s.end() || it->is_null()) return;
   if constexpr (std::is_same_v<T, int>) {
     out = ToInt(*it, key);
+  } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+    if (!it->is_string()) throw SettingsError(std::string("settings field ") + key + " has the wrong type");
+    out = it->get<std::string>();
   } else {
     try {
       out = it->get<T>();

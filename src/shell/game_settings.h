@@ -57,7 +57,7 @@ class GameSettings : public engine::RefObject {
   bool IsAudit = false;
   bool GuideEnabled = false;
   bool AutoFightForce = false;
-  std::string LanguageCode;
+  std::optional<std::string> LanguageCode;  // none unless the asset sets it
   std::vector<engine::Font> fonts;
   DevicePlatform devicePlatform = DevicePlatform::Auto;
   bool RequestAndroidPermissionEnabled = false;

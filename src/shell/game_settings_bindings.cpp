@@ -64,8 +64,10 @@ ENGINE_JS_CLASS(GameSettings, "GameSettings") {
   c.Property("DevicePlatform_Int", &GameSettings::DevicePlatform_Int);
   c.Property("SDKType_Int", &GameSettings::SDKType_Int);
   c.Property("ZorvBiUrlType_Int", &GameSettings::ZorvBiUrlType_Int);
-  c.StaticProperty("ActualDevicePlatform", &GameSettings::ActualDevicePlatform);
-  c.StaticProperty("ActualDevicePlatform_Int", &GameSettings::ActualDevicePlatform_Int);
+  // Instance properties beside DevicePlatform_Int (read as
+  // GameSettings.Inst.ActualDevicePlatform); only Inst and DEV are static.
+  c.Property("ActualDevicePlatform", [](GameSettings&) { return GameSettings::ActualDevicePlatform(); });
+  c.Property("ActualDevicePlatform_Int", [](GameSettings&) { return GameSettings::ActualDevicePlatform_Int(); });
   c.Method("AssignToStatic", &GameSettings::AssignToStatic);
 }
 
@@ -76,11 +78,13 @@ ENGINE_JS_CLASS(GlobalVar, "GlobalVar") {
   c.StaticProperty(
       "MainAssetsPackage", [] { return engine::Object(GlobalVar::MainAssetsPackage); },
       [](const engine::Object& o) {
-        // Without the asset layer's record only none or the current package
-        // can be written back (no type check is possible here).
-        std::shared_ptr<engine::RefObject> cur = GlobalVar::MainAssetsPackage;
-        if (o.IsNone()) GlobalVar::MainAssetsPackage.reset();
-        else if (o.AsRef() != cur) throw std::invalid_argument("MainAssetsPackage: not a content package");
+        if (o.IsNone()) {
+          GlobalVar::MainAssetsPackage.reset();
+        } else if (auto p = o.As<engine::ResourcePackage>()) {
+          GlobalVar::MainAssetsPackage = std::move(p);
+        } else {
+          throw std::invalid_argument("MainAssetsPackage: not a content package");
+        }
       });
 #else
   c.StaticProperty(

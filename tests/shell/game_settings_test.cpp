@@ -35,6 +35,8 @@ TEST_F(SettingsTest, MissingMembersTakeDefaults) {
   EXPECT_EQ(g->DevJSPath, "D:/Tavrin/TsProj/output");
   EXPECT_EQ(g->ScriptDebugPort, 46000);
   EXPECT_EQ(g->TapTapAppID, "530962");
+  EXPECT_EQ(g->LanguageCode, std::nullopt);
+  EXPECT_EQ(GameSettings::FromJson({{"fonts", {"Main"}}, {"LanguageCode", "en"}})->LanguageCode, "en");
   EXPECT_EQ(g->DevicePlatform_Int(), 0);
   EXPECT_EQ(g->SDKType_Int(), 0);
   EXPECT_EQ(g->ZorvBiUrlType_Int(), 0);
@@ -52,6 +54,7 @@ TEST_F(SettingsTest, RejectsUnusableFiles) {
       {R"({"GameSettings": {}})", "fonts"},
       {R"({"GameSettings": {"fonts": ["a"], "SdkType": 9}})", "SdkType"},
       {R"({"GameSettings": {"fonts": ["a"], "Ver": 5}})", "Ver"},
+      {R"({"GameSettings": {"fonts": ["a"], "LanguageCode": 1}})", "LanguageCode"},
       {R"({"GameSettings": {"fonts": ["a"], "DesignResolution": [1]}})", "DesignResolution"},
       // Ints take JSON integers in range only (no float-to-int cast).
       {R"({"GameSettings": {"fonts": ["a"], "ScriptDebugPort": 1e300}})", "ScriptDebugPort"},
