@@ -63,6 +63,14 @@ TEST_F(NetBindingsTest, PostAndGetFromTheScript) {
   EXPECT_EQ(Eval("String(r.success)"), "true");
   EXPECT_EQ(Eval("JSON.parse(r.result).headers['content-type']"), "application/json;charset=utf-8");
   EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "");
+  // An absent second argument takes the form-fields overload too.
+  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a', null, 5).then(r => { globalThis.r = r; globalThis.done = true; })");
+  ASSERT_TRUE(StepUntil("globalThis.done"));
+  EXPECT_EQ(Eval("JSON.parse(r.result).headers['content-type']"), "application/json;charset=utf-8");
+  EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "");
+  // A plain object matches neither form.
+  EXPECT_EQ(Eval("(() => { try { CS.HttpUtils.Post(" + base + "/a', {}); return 'called'; } catch (e) { return e.message; } })()"),
+            "invalid arguments to Post");
   // A string second argument takes the text form.
   Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a', 'hi', 5, '').then(r => { globalThis.r = r; globalThis.done = true; })");
   ASSERT_TRUE(StepUntil("globalThis.done"));
