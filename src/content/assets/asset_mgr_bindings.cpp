@@ -32,6 +32,9 @@ ENGINE_JS_CLASS(AssetMgr, "AssetMgr") {
   c.StaticProperty("Inst", []() { return AssetMgr::Inst(); });
   c.Method("LoadAsset", &AssetMgr::LoadAsset);
   c.Method("LoadAssetAsync", [](AssetMgr& m, const std::string& path) { return m.LoadAssetAsync(path); });
+  c.Method("InstantiateGameObjectAsync",
+           [](AssetMgr& m, const std::string& path) { return m.InstantiateGameObjectAsync(path); });
+  c.Method("InstantiateGameObjectSync", &AssetMgr::InstantiateGameObjectSync);
   c.Method("LoadPrefabAsync", [](AssetMgr& m, const std::string& path) { return m.LoadPrefabAsync(path); });
   c.Method("LoadTextAssetAsync", [](AssetMgr& m, const std::string& path) { return m.LoadTextAssetAsync(path); });
   c.Method("LoadSkeletonDataAssetAsync",
