@@ -433,7 +433,10 @@ void JsEnv::ExecuteModule(const std::string& location) {
     EntryScope entry(this);
     v8::TryCatch tc(isolate_);
     v8::Local<v8::Module> m;
-    if (!LoadModule(Resolve(location, "")).ToLocal(&m)) throw MakeError(ctx, tc);
+    // The location is asked for as given: the host caches its texts under
+    // these exact names (a development path such as "../out/main.js" must
+    // not be rewritten); only imports are resolved and normalised.
+    if (!LoadModule(location).ToLocal(&m)) throw MakeError(ctx, tc);
     if (m->GetStatus() == v8::Module::kUninstantiated && !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false))
       throw MakeError(ctx, tc);
     v8::Local<v8::Value> r;

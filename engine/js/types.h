@@ -222,10 +222,12 @@ struct Conv;
 template <class T>
 struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr bool kWide = std::is_integral_v<T> && sizeof(T) == 8;
-  static constexpr int kMask = kWide ? (kNumber | kBigInt) : kNumber;
+  // Overload choice takes numbers only, 64-bit parameters included; a big
+  // integer still converts where no choice is made (a single overload).
+  static constexpr int kMask = kNumber;
   static bool Match(CallCtx&, v8::Local<v8::Value> v) {
     int32_t i;
-    return FastSmi(v, &i) || v->IsNumber() || (kWide && v->IsBigInt());
+    return FastSmi(v, &i) || v->IsNumber();
   }
   static double Num(CallCtx& c, v8::Local<v8::Value> v) {
     if (v->IsNumber()) return v.As<v8::Number>()->Value();
@@ -381,9 +383,7 @@ ENGINE_JS_VALUE_FIELDS(engine::Keyframe, f("time", v.time); f("value", v.value);
 template <class T>
 struct Conv<T, std::void_t<decltype(ValueFields<T>::kName)>> {
   static constexpr int kMask = kNone | kNativeObject | kScriptObject;
-  static bool Match(CallCtx&, v8::Local<v8::Value> v) {
-    return v->IsNullOrUndefined() || (v->IsObject() && !v->IsFunction() && !v->IsArray());
-  }
+  static bool Match(CallCtx&, v8::Local<v8::Value> v) { return (KindOf(v) & kMask) != 0; }
   static T From(CallCtx& c, v8::Local<v8::Value> v) {
     T out{};
     if (!v->IsObject()) return out;

@@ -214,9 +214,13 @@ std::optional<std::string> TSMain::GetMainJSPath() {
   if (!assets) return std::nullopt;
   for (const std::string& path : assets->AssetPathsOfTag("ts")) {
     if (path.find(".js.txt") == std::string::npos) continue;
-    std::string out = path;
+    // One left-to-right pass: text joined by a removal is not scanned again.
     const std::string prefix = "Assets/Res/";
-    for (size_t at; (at = out.find(prefix)) != std::string::npos;) out.erase(at, prefix.size());
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = path.find(prefix, from)) != std::string::npos; from = at + prefix.size())
+      out.append(path, from, at - from);
+    out.append(path, from, std::string::npos);
     return out;
   }
   return std::nullopt;

@@ -31,6 +31,11 @@ ENGINE_JS_CLASS(Probe, "Probe") {
   c.StaticMethod("Later", &Probe::Later);
   c.StaticMethod("Echo", [](const engine::Object& o) { return o; });
   c.StaticMethod("Bytes", [](const engine::ByteArray& b) { return b; });
+  // Overloads declared in this order: (int64), (Vector2), (bytes), (any).
+  c.StaticMethod("Kind", [](int64_t) { return std::string("number"); });
+  c.StaticMethod("Kind", [](engine::Vector2) { return std::string("vector"); });
+  c.StaticMethod("Kind", [](const engine::ByteArray&) { return std::string("bytes"); });
+  c.StaticMethod("Kind", [](const engine::Object&) { return std::string("any"); });
   c.Method("Get", &Probe::Get);
   c.Indexer([](Probe& p, int i) { return p.value * 10 + i; });
   c.Operator("op_Addition", [](const std::shared_ptr<Probe>& a, const std::shared_ptr<Probe>& b) {
@@ -93,6 +98,10 @@ TEST_F(JsEnvTest, ModulesLoadOncePerLocationAndFailWithLoaderMessage) {
   loader->files["/dev/out/dep.mjs"] = "export default 'dev dep';";
   env->ExecuteModule("/dev/out/main.mjs");
   EXPECT_EQ(Eval("dep"), "dev dep");
+  // An executed location is asked for as given, "." and ".." included.
+  loader->files["../dev/./entry.mjs"] = "globalThis.entry = 'verbatim';";
+  env->ExecuteModule("../dev/./entry.mjs");
+  EXPECT_EQ(Eval("entry"), "verbatim");
 
   loader->files["bad.mjs"] = "import './missing.mjs';";
   try {
@@ -134,6 +143,15 @@ TEST_F(JsEnvTest, OverloadChoiceAndErrors) {
   EXPECT_EQ(ErrorOf("CS.Probe.Pick(true)"), "Error: invalid arguments to Pick");
   EXPECT_EQ(ErrorOf("CS.Probe.Pick(1, 2, 3)"), "Error: invalid arguments to Pick");
   EXPECT_EQ(ErrorOf("CS.Probe.Pick(true, 4)"), "Error: invalid arguments to Pick");
+  // Value kinds against the expected masks: numbers only for any numeric
+  // parameter (4); a copied value type takes none, native or plain objects.
+  const std::pair<const char*, const char*> kinds[] = {
+      {"1", "number"},           {"2.5", "number"},           {"1n", "any"},     {"{x: 1}", "vector"},
+      {"null", "vector"},        {"new ArrayBuffer(1)", "bytes"}, {"new Uint8Array(2)", "bytes"},
+      {"new Date()", "any"},     {"[1]", "any"},              {"() => 0", "any"}, {"'s'", "any"},
+      {"true", "any"},
+  };
+  for (auto& [arg, want] : kinds) EXPECT_EQ(Eval(std::string("CS.Probe.Kind(") + arg + ")"), want) << arg;
   // The constructor overloads.
   EXPECT_EQ(Eval("new CS.Probe().value + ',' + new CS.Probe(3).value + ',' + new CS.Probe('n', 4).name"), "0,3,n");
   EXPECT_EQ(ErrorOf("new CS.Probe({})"), "Error: invalid arguments to Probe constructor");

@@ -141,6 +141,44 @@ TEST_F(TSMainTest, MissingDevMainScriptFailsTheFirstStep) {
   EXPECT_EQ(statuses.back(), "启动失败：准备脚本资源，请查看启动日志");
 }
 
+TEST_F(TSMainTest, MainScriptPathRules) {
+  // The first ".js.txt" asset of the "ts" tag, every "Assets/Res/" removed
+  // in one left-to-right pass.
+  const std::pair<std::vector<std::string>, std::optional<std::string>> rows[] = {
+      {{"Assets/Res/Scripts/main.js.txt"}, "Scripts/main.js.txt"},
+      {{"Assets/Res/Scripts/readme.txt", "Assets/Res/b.js.txt", "Assets/Res/a.js.txt"}, "b.js.txt"},
+      {{"Pkg/Assets/Res/a/Assets/Res/m.js.txt"}, "Pkg/a/m.js.txt"},
+      {{"Assets/Assets/Res/Res/m.js.txt"}, "Assets/Res/m.js.txt"},
+      {{"Scripts/m.js.txt.bak"}, "Scripts/m.js.txt.bak"},
+      {{"Assets/Res/main.js"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (auto& [tags, want] : rows) {
+    SetTags(tags);
+    EXPECT_EQ(TSMain::GetMainJSPath(), want) << (tags.empty() ? "" : tags[0]);
+  }
+  GameSettings::Inst->UseDevJS = true;
+  GameSettings::Inst->DevJSPath = "/dev/out";
+  EXPECT_EQ(TSMain::GetMainJSPath(), "/dev/out/main.js");
+  GameSettings::Inst->DevJSPath = "/dev/out/";
+  EXPECT_EQ(TSMain::GetMainJSPath(), "/dev/out/main.js");
+}
+
+TEST_F(TSMainTest, DevMainScriptRunsFromItsPathAsWritten) {
+  // A development folder given with "." and ".." segments: the script
+  // runs under the very path that was cached.
+  fs::create_directories(root / "dev" / "sub");
+  std::ofstream(root / "dev" / "main.js", std::ios::binary) << "globalThis.devRan = 'yes';";
+  GameSettings::Inst->UseDevJS = true;
+  GameSettings::Inst->DevJSPath = (root / "dev" / "sub" / ".." / ".").string();
+  GameSettings::Inst->ScriptDebugPort = -1;  // no debugger in tests
+  TSMain::Inst()->Init();
+  EXPECT_EQ(TSMain::Inst()->env()->Eval("devRan"), "yes");
+  auto m = LogMessages();
+  EXPECT_NE(std::find(m.begin(), m.end(), "MainJS=" + GameSettings::Inst->DevJSPath + "/main.js"), m.end());
+  EXPECT_EQ(m.back(), "Complete: TSMain.Init");
+}
+
 TEST_F(TSMainTest, NoMainScriptInThePackage) {
   SetTags({"Assets/Res/Scripts/readme.txt"});
   try {
