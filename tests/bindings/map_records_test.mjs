@@ -50,6 +50,10 @@ test("fields, lists and tables round-trip; records inside stay shared", () => {
   assertEq(JSON.stringify([c.CellIndexs, c.CellIndexRanges, c.Content, c.ContentFlip]),
            '[[4,5],[[0,2],[7,9]],{"1":12,"2":30},{"2":true}]');
   assertEq(c.ContentOffset[1].Scale.x, -1);
+  c.Content = { "-1": 3 };  // a cell type outside the enumeration keeps its number
+  assertEq(JSON.stringify(c.Content), '{"-1":3}');
+  c.Content = c.Content;  // and crosses back
+  assertEq(c.Content[-1], 3);
   assertEq(c.TriggerList[0].ID, 8);
   c.PassType = 0;
   assertEq(c.PassType, 0);

@@ -86,8 +86,14 @@ struct Cross<Ref<OrderedDict<EditorCellType, V>>> {
   static v8::Local<v8::Value> To(js::CallCtx& c, const Ref<Dict>& v) {
     if (!v) return v8::Null(c.isolate);
     auto o = v8::Object::New(c.isolate);
-    for (const auto& [k, e] : *v)
-      (void)o->Set(c.Ctx(), static_cast<uint32_t>(static_cast<int32_t>(k)), js::Conv<V>::To(c, e)).IsJust();
+    // Keys by their decimal text, so a negative cell type reads back as
+    // itself rather than as a large index.
+    for (const auto& [k, e] : *v) {
+      std::string key = std::to_string(static_cast<int32_t>(k));
+      v8::Local<v8::String> name;
+      if (!v8::String::NewFromUtf8(c.isolate, key.c_str()).ToLocal(&name)) continue;
+      (void)o->Set(c.Ctx(), name, js::Conv<V>::To(c, e)).IsJust();
+    }
     return o;
   }
 };
