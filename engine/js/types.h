@@ -363,6 +363,39 @@ struct Conv<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
   }
 };
 
+/// A map keyed by text crosses as a plain script object (a copy).
+template <class V>
+struct Conv<std::map<std::string, V>> {
+  static constexpr int kMask = kNone | kScriptObject;
+  static bool Match(CallCtx&, v8::Local<v8::Value> v) {
+    return v->IsNullOrUndefined() || (v->IsObject() && !v->IsArray() && !v->IsFunction());
+  }
+  static std::map<std::string, V> From(CallCtx& c, v8::Local<v8::Value> v) {
+    std::map<std::string, V> out;
+    if (!v->IsObject()) return out;
+    auto o = v.As<v8::Object>();
+    v8::Local<v8::Array> keys;
+    if (!o->GetOwnPropertyNames(c.Ctx()).ToLocal(&keys)) return out;
+    for (uint32_t i = 0; i < keys->Length(); ++i) {
+      v8::Local<v8::Value> k, e;
+      if (!keys->Get(c.Ctx(), i).ToLocal(&k) || !o->Get(c.Ctx(), k).ToLocal(&e)) continue;
+      out.emplace(ToUtf8(c.isolate, k), Conv<V>::From(c, e));
+    }
+    return out;
+  }
+  static v8::Local<v8::Value> To(CallCtx& c, const std::map<std::string, V>& m) {
+    auto o = v8::Object::New(c.isolate);
+    for (const auto& [k, e] : m) {
+      v8::Local<v8::String> name;
+      if (!v8::String::NewFromUtf8(c.isolate, k.data(), v8::NewStringType::kNormal, static_cast<int>(k.size()))
+               .ToLocal(&name))
+        continue;
+      (void)o->Set(c.Ctx(), name, Conv<V>::To(c, e)).IsJust();
+    }
+    return o;
+  }
+};
+
 /// The five value types copied by field (plain script objects).
 template <class T>
 struct ValueFields;

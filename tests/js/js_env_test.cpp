@@ -31,6 +31,10 @@ ENGINE_JS_CLASS(Probe, "Probe") {
   c.StaticMethod("Later", &Probe::Later);
   c.StaticMethod("Echo", [](const engine::Object& o) { return o; });
   c.StaticMethod("Bytes", [](const engine::ByteArray& b) { return b; });
+  c.StaticMethod("Counts", [](std::map<std::string, int> m) {
+    for (auto& [k, v] : m) v += static_cast<int>(k.size());
+    return m;
+  });
   // Overloads declared in this order: (int64), (Vector2), (bytes), (any).
   c.StaticMethod("Kind", [](int64_t) { return std::string("number"); });
   c.StaticMethod("Kind", [](engine::Vector2) { return std::string("vector"); });
@@ -203,6 +207,9 @@ TEST_F(JsEnvTest, OneWrapperPerNativeObject) {
   EXPECT_EQ(Eval("const t = {}; CS.Probe.Echo(t) === t"), "true");
   EXPECT_EQ(Eval("CS.Probe.Echo(CS.Probe.shared) === CS.Probe.shared"), "true");
   EXPECT_EQ(Eval("CS.Probe.Echo('s') + CS.Probe.Echo(2.5) + CS.Probe.Echo(null)"), "s2.5null");
+  // A text-keyed map crosses as a plain object, both ways.
+  EXPECT_EQ(Eval("JSON.stringify(CS.Probe.Counts({a: 1, 'Map/x.json': 2, '中': 0}))"),
+            "{\"Map/x.json\":12,\"a\":2,\"中\":3}");
 }
 
 TEST_F(JsEnvTest, DelegatesKeepIdentityAndCarryScriptErrors) {

@@ -29,8 +29,15 @@ ENGINE_JS_CLASS(engine::AudioClip, "AudioClip") {
 ENGINE_JS_CLASS(engine::GameObjectTemplate, "GameObjectTemplate") { c.Base<engine::Asset>(); }
 
 ENGINE_JS_CLASS(AssetMgr, "AssetMgr") {
+  c.Constructor<>();
   c.StaticProperty("Inst", []() { return AssetMgr::Inst(); });
   c.Method("LoadAsset", &AssetMgr::LoadAsset);
+  // Maps of location to asset cross as plain objects keyed by location.
+  c.Method("LoadAssetsSync", &AssetMgr::LoadAssetsSync);
+  c.Method("LoadAssetsAsync",
+           [](AssetMgr& m, const std::vector<std::string>& paths) { return m.LoadAssetsAsync(paths); });
+  c.Method("LoadSkeletonDataAssetsAsync",
+           [](AssetMgr& m, const std::vector<std::string>& paths) { return m.LoadSkeletonDataAssetsAsync(paths); });
   c.Method("LoadAssetAsync", [](AssetMgr& m, const std::string& path) { return m.LoadAssetAsync(path); });
   c.Method("InstantiateGameObjectAsync",
            [](AssetMgr& m, const std::string& path) { return m.InstantiateGameObjectAsync(path); });

@@ -12,3 +12,10 @@ test("instantiation of a template that did not load fails the caller", async () 
   }
   assert(error !== null && String(error).includes("did not load"), "the awaiter sees the error: " + error);
 });
+
+test("list loads answer a plain object of what loaded", async () => {
+  const m = CS.AssetMgr.Inst;
+  assertEq(JSON.stringify(m.LoadAssetsSync(["Config/Nope.txt", "Config/Nope.txt"])), "{}");
+  assertEq(JSON.stringify(await m.LoadAssetsAsync(["Config/Nope.txt"])), "{}");
+  assertEq(JSON.stringify(await m.LoadSkeletonDataAssetsAsync([])), "{}");
+});
