@@ -46,6 +46,11 @@ test("settings, constants and statics", () => {
   assertEq(FightEvent.ClickCellDown, "ClickCellDown");
   assertEq(TSEvent.SocketOnClose, "SocketOnClose");
   assertEq(typeof CS.GlobalVar.ClientBootTimestamp, "bigint");
+  // Computed members live on the instance; an unset language code is none.
+  assertEq(typeof s.ActualDevicePlatform, "number");
+  assertEq(GameSettings.ActualDevicePlatform, undefined);
+  assertEq(s.LanguageCode, null);
+  assertThrows(() => { CS.GlobalVar.MainAssetsPackage = s; });
 });
 
 test("events reach script handlers with their target", () => {
