@@ -150,20 +150,14 @@ void Spawn(Task<T>&& t) {
   (void)std::move(t);
 }
 
-/// Completes a Task from outside a coroutine (call-backs, other threads).
+namespace detail {
+
 template <class T>
-class TaskSource {
+class TaskSourceBase {
  public:
-  TaskSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+  TaskSourceBase() : state_(std::make_shared<TaskState<T>>()) {}
   Task<T> task() const { return Task<T>(state_); }
   bool IsCompleted() const { return state_->done; }
-  /// Main thread: completes at once; other threads: at the next frame.
-  void SetResult(T v) {
-    if (set_) return;
-    set_ = true;
-    state_->value = std::move(v);
-    state_->FinishOnMainThread(state_);
-  }
   void SetException(std::exception_ptr e) {
     if (set_) return;
     set_ = true;
@@ -171,32 +165,39 @@ class TaskSource {
     state_->FinishOnMainThread(state_);
   }
 
+ protected:
+  /// Fills and finishes the state once; later calls do nothing.
+  template <class Fill>
+  void Complete(Fill&& fill) {
+    if (set_) return;
+    set_ = true;
+    fill(*state_);
+    state_->FinishOnMainThread(state_);
+  }
+
  private:
-  std::shared_ptr<detail::TaskState<T>> state_;
+  std::shared_ptr<TaskState<T>> state_;
   bool set_ = false;
 };
 
-template <>
-class TaskSource<void> {
- public:
-  TaskSource() : state_(std::make_shared<detail::TaskState<void>>()) {}
-  Task<void> task() const { return Task<void>(state_); }
-  bool IsCompleted() const { return state_->done; }
-  void SetResult() {
-    if (set_) return;
-    set_ = true;
-    state_->FinishOnMainThread(state_);
-  }
-  void SetException(std::exception_ptr e) {
-    if (set_) return;
-    set_ = true;
-    state_->error = std::move(e);
-    state_->FinishOnMainThread(state_);
-  }
+}  // namespace detail
 
- private:
-  std::shared_ptr<detail::TaskState<void>> state_;
-  bool set_ = false;
+/// Completes a Task from outside a coroutine (call-backs, other threads).
+/// Main thread: completes at once; other threads: at the next frame.
+template <class T>
+class TaskSource : public detail::TaskSourceBase<T> {
+ public:
+  void SetResult(T v) {
+    this->Complete([&v](detail::TaskState<T>& s) { s.value = std::move(v); });
+  }
+};
+
+template <>
+class TaskSource<void> : public detail::TaskSourceBase<void> {
+ public:
+  void SetResult() {
+    Complete([](detail::TaskState<void>&) {});
+  }
 };
 
 /* WAITS */
