@@ -60,4 +60,18 @@ inline size_t CountByte(std::string_view s, char c) {
   return count;
 }
 
+/// A cell of 1 to 9 plain ASCII digits as its value (it fits an int32);
+/// false for anything else, which the full number rules then read.
+inline bool PlainDigits9(std::string_view s, int32_t* out) {
+  if (s.empty() || s.size() > 9) return false;
+  uint32_t v = 0;
+  for (char ch : s) {
+    uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(ch)) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
 }  // namespace config_detail

@@ -101,16 +101,7 @@ struct Cells {
       return ConfigUtility::ParseInt(s);
     }
 #endif
-    if (s.size() - 1 < 9) {
-      uint32_t v = 0;
-      size_t k = 0;
-      for (; k < s.size(); ++k) {
-        uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(s[k])) - '0';
-        if (d > 9) break;
-        v = v * 10 + d;
-      }
-      if (k == s.size()) return static_cast<int32_t>(v);
-    }
+    if (int32_t v; config_detail::PlainDigits9(s, &v)) return v;
     return ConfigUtility::ParseInt(s);
   }
   float Float(size_t i) { return ConfigUtility::ParseFloat(At(i)); }

@@ -232,16 +232,7 @@ class Pending {
 
 // List element: plain digits directly, everything else by the full rules.
 int32_t IntElem(std::string_view text) {
-  if (!text.empty() && text.size() <= 9) {
-    uint32_t v = 0;
-    size_t i = 0;
-    for (; i < text.size(); ++i) {
-      uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
-      if (d > 9) break;
-      v = v * 10 + d;
-    }
-    if (i == text.size()) return static_cast<int32_t>(v);
-  }
+  if (int32_t v; config_detail::PlainDigits9(text, &v)) return v;
   return IntFromText(text);
 }
 
