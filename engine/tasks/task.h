@@ -200,6 +200,26 @@ class TaskSource<void> : public detail::TaskSourceBase<void> {
   }
 };
 
+/// Completed tasks for answers known at once, reusing one state whenever
+/// no earlier answer is still held, so a hot path allocates nothing.
+template <class T>
+class ReadyTasks {
+ public:
+  Task<T> Make(T v) {
+    if (!state_ || state_.use_count() != 1) state_ = std::make_shared<detail::TaskState<T>>();
+    detail::TaskState<T>& s = *state_;
+    s.value.emplace(std::move(v));
+    s.error = nullptr;
+    s.continuation = nullptr;
+    s.observed = false;
+    s.done = true;
+    return Task<T>(state_);
+  }
+
+ private:
+  std::shared_ptr<detail::TaskState<T>> state_;
+};
+
 /* WAITS */
 
 struct WaitAwaiter {

@@ -27,17 +27,7 @@ GameObjectPool* GameObjectPool::Instance() {
 
 void GameObjectPool::ResetInstance() { Inst().reset(); }
 
-engine::Task<engine::GameObject*> GameObjectPool::Ready(engine::GameObject* go) {
-  using State = engine::Task<engine::GameObject*>::State;
-  if (!ready_state_ || ready_state_.use_count() != 1) ready_state_ = std::make_shared<State>();
-  State& s = *ready_state_;
-  s.value.emplace(go);
-  s.error = nullptr;
-  s.continuation = nullptr;
-  s.observed = false;
-  s.done = true;
-  return engine::Task<engine::GameObject*>(ready_state_);
-}
+engine::Task<engine::GameObject*> GameObjectPool::Ready(engine::GameObject* go) { return ready_.Make(go); }
 
 engine::Task<engine::GameObject*> GameObjectPool::Get(const std::string& path) {
   auto it = _pool.find(path);

@@ -44,7 +44,6 @@ class GameObjectPool {
   std::map<std::string, std::vector<engine::Handle<engine::GameObject>>, std::less<>> _pool;
   engine::Vector3 _invisiblePosition{99999, 99999, 0};
   int _count = 0;
-  // A completed task state handed out again once its last holder let go, so
-  // a warm Get allocates nothing.
-  std::shared_ptr<engine::Task<engine::GameObject*>::State> ready_state_;
+  // Hits answer with a reused completed task: a warm Get allocates nothing.
+  engine::ReadyTasks<engine::GameObject*> ready_;
 };
