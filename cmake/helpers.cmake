@@ -62,12 +62,22 @@ function(client_bench name)
   target_compile_definitions(${name} PRIVATE CLIENT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CLIENT_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
 
-# client_fuzz(NAME SOURCES ... [DEPS ...]): libFuzzer target, only in the
-# clang fuzz build (CLIENT_FUZZ=ON).
+# client_fuzz(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file]):
+# libFuzzer target, only in the clang fuzz build (CLIENT_FUZZ=ON). The seed
+# corpus and dictionary are written beside the binary as NAME.corpus and
+# NAME.dict, which .ci/run passes on.
 function(client_fuzz name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;DICT" "SOURCES;DEPS" ${ARGN})
   if(NOT CLIENT_FUZZ)
     return()
+  endif()
+  if(A_CORPUS)
+    get_filename_component(_corpus ${A_CORPUS} ABSOLUTE)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.corpus "${_corpus}\n")
+  endif()
+  if(A_DICT)
+    get_filename_component(_dict ${A_DICT} ABSOLUTE)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzzers/${name}.dict "${_dict}\n")
   endif()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

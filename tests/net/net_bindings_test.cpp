@@ -9,7 +9,7 @@
 #include "engine/js/env.h"
 #include "src/net/http_utils.h"
 #include "src/net/net_mgr.h"
-#include "tests/js/mem_loader.h"
+#include "tests/engine/js/mem_loader.h"
 #include "tests/net/peer_process.h"
 
 namespace net_test {

@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/js/bindings.h"
 #include "engine/js/types_private.h"
-#include "tests/js/mem_loader.h"
-#include "tests/js/test_bindings.h"
+#include "tests/engine/js/mem_loader.h"
+#include "tests/engine/js/test_bindings.h"
 
 namespace js = engine::js;
 

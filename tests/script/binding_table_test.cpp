@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/js/types.h"
-#include "tests/js/mem_loader.h"
+#include "tests/engine/js/mem_loader.h"
 
 namespace {
 
