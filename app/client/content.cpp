@@ -21,8 +21,11 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
   switch (settings.AssetPlayMode) {
     case 0:
       params.playMode = engine::EPlayMode::EditorSimulateMode;
-      return "play mode 0 (editor simulation) needs a simulated manifest; use the offline mode (1) with --content";
-    case 1: params.playMode = engine::EPlayMode::OfflinePlayMode; break;
+      return "play mode 0 (editor simulation) needs a simulated manifest; use the offline mode (1) with "
+             "--content";
+    case 1:
+      params.playMode = engine::EPlayMode::OfflinePlayMode;
+      break;
     default:
       return "play mode " + std::to_string(settings.AssetPlayMode) +
              " needs the hot update, which the client does not do yet; use the offline mode (1)";

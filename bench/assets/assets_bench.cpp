@@ -29,19 +29,25 @@ void WriteFile(const fs::path& p, const std::string& data) {
 }
 
 /// A package "Main" of one bundle holding `entries`, opened offline.
-std::shared_ptr<ResourcePackage> MakePackage(const fs::path& dir,
-                                             const std::vector<std::pair<std::string, std::string>>& entries) {
+std::shared_ptr<ResourcePackage> MakePackage(
+    const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& entries) {
   BundleWriter w;
   nlohmann::ordered_json assets = nlohmann::ordered_json::array();
   for (auto& [loc, data] : entries) {
     w.Add("Assets/Res/" + loc, "TextAsset", data);
-    assets.push_back({{"location", loc}, {"path", "Assets/Res/" + loc}, {"type", "TextAsset"},
-                      {"bundle", "main_bench.bundle"}, {"tags", nlohmann::json::array()}});
+    assets.push_back({{"location", loc},
+                      {"path", "Assets/Res/" + loc},
+                      {"type", "TextAsset"},
+                      {"bundle", "main_bench.bundle"},
+                      {"tags", nlohmann::json::array()}});
   }
   std::string bundle = w.Finish();
   WriteFile(dir / "main_bench.bundle", bundle);
-  nlohmann::ordered_json m = {{"format", 1}, {"package", "Main"}, {"version", "1"}, {"assetRoot", "Assets/Res"}};
-  m["bundles"] = {{{"name", "main_bench.bundle"}, {"size", bundle.size()}, {"sha256", Sha256Hex(bundle)},
+  nlohmann::ordered_json m = {
+      {"format", 1}, {"package", "Main"}, {"version", "1"}, {"assetRoot", "Assets/Res"}};
+  m["bundles"] = {{{"name", "main_bench.bundle"},
+                   {"size", bundle.size()},
+                   {"sha256", Sha256Hex(bundle)},
                    {"crc32", Crc32(bundle.data(), bundle.size())}}};
   m["assets"] = assets;
   WriteFile(dir / "Main_1.json", m.dump());
@@ -89,7 +95,8 @@ constexpr int kEntries = 64;
 const fs::path& BigBundle() {
   static fs::path p = [] {
     std::vector<std::pair<std::string, std::string>> entries;
-    for (int i = 0; i < kEntries; ++i) entries.push_back({"Big/" + std::to_string(i) + ".bytes", std::string(kEntry, char('a' + i % 26))});
+    for (int i = 0; i < kEntries; ++i)
+      entries.push_back({"Big/" + std::to_string(i) + ".bytes", std::string(kEntry, char('a' + i % 26))});
     MakePackage(kDir / "big", entries);
     Assets::Reset();
     return kDir / "big" / "main_bench.bundle";

@@ -35,7 +35,8 @@ void* Counted(void* block, size_t offset, size_t n) {
   if (!block) throw std::bad_alloc();
   char* p = static_cast<char*>(block) + offset;
   std::memcpy(p - kHeader, &n, sizeof n);
-  int64_t live = g_live.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
+  int64_t live =
+      g_live.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
   int64_t peak = g_peak.load(std::memory_order_relaxed);
   while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
   }
@@ -101,8 +102,9 @@ std::string MakeAsset(size_t bytes) {
                    std::string("attack"), std::string("die"), std::string("hit"), std::string("magic"),
                    std::string("skill1"), std::string("skill2"), std::string(), std::string(), std::string()})
       Cell(sec[2], c);
-    for (auto c : {I(1000 + n), I(1000 + n), "Spine/Role/Hero" + k, "hero_" + k, std::string("1"),
-                   std::string("true"), I(10000 + n), std::string("false"), std::string("true"), std::string("default")})
+    for (auto c :
+         {I(1000 + n), I(1000 + n), "Spine/Role/Hero" + k, "hero_" + k, std::string("1"), std::string("true"),
+          I(10000 + n), std::string("false"), std::string("true"), std::string("default")})
       Cell(sec[3], c);
     for (auto c : {k, k, "[101,102," + I(300 + n % 17) + "]", I(1000 + n),
                    "[\"head_" + k + "\",\"hair_" + k + "\",\"clothes_" + k + "\"]"})
@@ -110,14 +112,15 @@ std::string MakeAsset(size_t bytes) {
     if (n <= 400) {
       for (auto c : {k, k, "bone_" + k}) Cell(sec[5], c);
     }
-    for (auto c : {k + "_" + I(n % 300), I(n % 5), I(n % 300), I(300 + n % 17), I(n % 6), std::string("[302,303]")})
+    for (auto c :
+         {k + "_" + I(n % 300), I(n % 5), I(n % 300), I(300 + n % 17), I(n % 6), std::string("[302,303]")})
       Cell(sec[6], c);
     for (auto c : {k, k, "fx_" + k, std::string("[0,") + I(n % 80) + "]"}) Cell(sec[7], c);
     for (auto c : {k, k, I(4000 + n), std::string("1.5"), std::string("1.25"), std::string("false"),
                    std::string("0.8"), std::string("true"), std::string("false")})
       Cell(sec[8], c);
-    for (auto c : {k, k, I(1 + n % 7), "cell_" + k, std::string("map_floor"), std::string("1"), std::string("2"),
-                   I(n % 150), std::string("true")})
+    for (auto c : {k, k, I(1 + n % 7), "cell_" + k, std::string("map_floor"), std::string("1"),
+                   std::string("2"), I(n % 150), std::string("true")})
       Cell(sec[9], c);
     for (auto c : {k, k, "icon_" + k, std::string("[\"icon_star\"]"), std::string("[[12.5,-12],[0,4]]")})
       Cell(sec[10], c);

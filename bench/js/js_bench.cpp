@@ -57,7 +57,8 @@ std::unique_ptr<js::JsEnv> NewEnv() {
       // One loop per target, so neither call site turns polymorphic.
       "globalThis.loopBound = (n) => { const f = CS.BenchTarget.Inc; let s = 0;"
       "  for (let i = 0; i < n; i++) s += f(i); return s; };"
-      "globalThis.loopRaw = (n) => { const f = rawInc; let s = 0; for (let i = 0; i < n; i++) s += f(i); return s; };"
+      "globalThis.loopRaw = (n) => { const f = rawInc; let s = 0; for (let i = 0; i < n; i++) s += f(i); "
+      "return s; };"
       "globalThis.obj = new CS.BenchTarget();"
       "globalThis.readLoop = (o, n) => { let s = 0; for (let i = 0; i < n; i++) s += o.value; return s; };");
   return env;

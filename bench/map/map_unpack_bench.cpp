@@ -56,8 +56,8 @@ MapConfig MakeMap() {
     if (r % 7 == 0) cell->TriggerList->push_back(std::make_shared<TriggerConfig>(TriggerConfig{r, 1, true}));
     if (r % 10 == 0) cell->Portal = std::make_shared<PortalConfig>(PortalConfig{1, r, 2});
     for (int row = r * 5; row < r * 5 + 6 && row < kSide; ++row)
-      cell->CellIndexRanges->push_back(std::make_shared<std::vector<int32_t>>(
-          std::vector<int32_t>{row * kSide, row * kSide + kSide - 1}));
+      cell->CellIndexRanges->push_back(
+          std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{row * kSide, row * kSide + kSide - 1}));
     for (int k = 0; k < 4; ++k) cell->CellIndexs->push_back((r * 7919 + k * 104729) % (kSide * kSide));
     map.CellList->push_back(cell);
   }
@@ -76,17 +76,19 @@ void BM_UnpackMap(benchmark::State& state) {
   const double cells = double(kSide) * kSide;
   state.counters["cells"] = cells;
   state.counters["bytes_per_cell"] = double(bytes) / cells;
-  state.counters["ns_per_cell"] =
-      benchmark::Counter(cells * state.iterations(), benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      cells * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnpackMap)->Unit(benchmark::kMillisecond);
 
 // The same map as a file: read, then unpack.
 void BM_ReadAndUnpackMap(benchmark::State& state) {
   MapConfig map = MakeMap();
-  nlohmann::ordered_json doc = {{"Name", "bench"}, {"SizeX", kSide}, {"SizeY", kSide},
-                                {"CellSize", 1}, {"CellList", nlohmann::ordered_json::array()}};
+  nlohmann::ordered_json doc = {{"Name", "bench"},
+                                {"SizeX", kSide},
+                                {"SizeY", kSide},
+                                {"CellSize", 1},
+                                {"CellList", nlohmann::ordered_json::array()}};
   for (const auto& c : *map.CellList) {
     nlohmann::ordered_json cell = {{"CellIndexs", *c->CellIndexs}};
     auto ranges = nlohmann::ordered_json::array();
@@ -99,8 +101,7 @@ void BM_ReadAndUnpackMap(benchmark::State& state) {
   }
   const std::string text = doc.dump();
   for (auto _ : state) {
-    auto out = MapUtility::UnpackMapConfigIntoNew(*ReadMapConfig(text),
-                                                  MapUtility::kDefaultMaxCells);
+    auto out = MapUtility::UnpackMapConfigIntoNew(*ReadMapConfig(text), MapUtility::kDefaultMaxCells);
     benchmark::DoNotOptimize(out);
   }
   state.counters["file_bytes"] = double(text.size());

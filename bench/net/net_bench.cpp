@@ -72,7 +72,9 @@ BENCHMARK(BM_DecodeMessage100);
 
 void Report(benchmark::State& state, std::vector<double>& lat_us, double seconds) {
   std::sort(lat_us.begin(), lat_us.end());
-  auto pct = [&](double q) { return lat_us.empty() ? 0.0 : lat_us[static_cast<size_t>(q * (lat_us.size() - 1))]; };
+  auto pct = [&](double q) {
+    return lat_us.empty() ? 0.0 : lat_us[static_cast<size_t>(q * (lat_us.size() - 1))];
+  };
   state.counters["msgs_per_s"] = static_cast<double>(lat_us.size()) / seconds;
   state.counters["p50_us"] = pct(0.50);
   state.counters["p99_us"] = pct(0.99);
@@ -93,7 +95,8 @@ void BM_RoundTripSocketServer(benchmark::State& state) {
   }
   bool open = false;
   auto target = std::make_shared<engine::RefObject>();
-  EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(target), [&](const engine::Object&, const engine::ObjectArray&) { open = true; });
+  EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(target),
+                    [&](const engine::Object&, const engine::ObjectArray&) { open = true; });
   std::map<int, Clock::time_point> sent;
   std::vector<double> lat;
   int next = 0;

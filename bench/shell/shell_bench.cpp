@@ -51,7 +51,8 @@ void Dispatch(benchmark::State& state, int targets, const char* key) {
   EventCenter::ClearAll();
   int calls = 0;
   for (int i = 0; i < targets; ++i)
-    EventCenter::Bind("BOUND", engine::Object(i), [&calls](const engine::Object&, const engine::ObjectArray&) { ++calls; });
+    EventCenter::Bind("BOUND", engine::Object(i),
+                      [&calls](const engine::Object&, const engine::ObjectArray&) { ++calls; });
   engine::ObjectArray args{engine::Object(1)};
   std::string k = key;
   uint64_t before = bench::AllocationCount();

@@ -28,8 +28,12 @@ GameObject* InstantiateAsset(const std::shared_ptr<GameObjectTemplate>& tpl, Gam
 
 namespace {
 
-uint32_t BE32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint32_t LE32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t BE32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t LE32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
@@ -106,28 +110,31 @@ SceneDocument ParseDocument(const AssetLoadParams& p) {
 void AddBuiltins(Registry& r) {
   r.types["Object"] = {"", nullptr};
   r.types[TextAsset::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
-                                      return std::make_shared<TextAsset>(*p.data);
-                                    }};
+                                     return std::make_shared<TextAsset>(*p.data);
+                                   }};
   r.types[Texture2D::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
-                                      PngInfo info;
-                                      if (!ReadPngInfo(*p.data, info)) throw std::runtime_error("not a PNG image");
-                                      return std::make_shared<Texture2D>(info.width, info.height, p.data);
-                                    }};
+                                     PngInfo info;
+                                     if (!ReadPngInfo(*p.data, info))
+                                       throw std::runtime_error("not a PNG image");
+                                     return std::make_shared<Texture2D>(info.width, info.height, p.data);
+                                   }};
   r.types[AudioClip::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
-                                      WavInfo info;
-                                      if (!ReadWavInfo(*p.data, info)) throw std::runtime_error("not a WAV sound");
-                                      return std::make_shared<AudioClip>(info.channels, info.frequency, info.samples,
-                                                                         p.data);
-                                    }};
-  r.types[GameObjectTemplate::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
-                                               SceneDocument doc = ParseDocument(p);
-                                               if (doc.json["objects"].size() != 1)
-                                                 throw std::runtime_error("a template needs exactly one root object");
-                                               return std::make_shared<GameObjectTemplate>(std::move(doc));
-                                             }};
+                                     WavInfo info;
+                                     if (!ReadWavInfo(*p.data, info))
+                                       throw std::runtime_error("not a WAV sound");
+                                     return std::make_shared<AudioClip>(info.channels, info.frequency,
+                                                                        info.samples, p.data);
+                                   }};
+  r.types[GameObjectTemplate::kTypeName] = {
+      "Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
+        SceneDocument doc = ParseDocument(p);
+        if (doc.json["objects"].size() != 1)
+          throw std::runtime_error("a template needs exactly one root object");
+        return std::make_shared<GameObjectTemplate>(std::move(doc));
+      }};
   r.types[SceneAsset::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
-                                       return std::make_shared<SceneAsset>(ParseDocument(p));
-                                     }};
+                                      return std::make_shared<SceneAsset>(ParseDocument(p));
+                                    }};
   auto json_loader = [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
     nlohmann::json j = nlohmann::json::parse(*p.data, nullptr, false);
     if (j.is_discarded()) throw std::runtime_error("invalid JSON");
@@ -182,7 +189,8 @@ std::shared_ptr<Asset> AssetRegistry::Load(const AssetLoadParams& p) {
     auto& r = R();
     std::lock_guard<std::mutex> lock(r.mu);
     auto it = r.types.find(p.type);
-    if (it == r.types.end() || !it->second.loader) throw std::runtime_error("no loader for asset type " + p.type);
+    if (it == r.types.end() || !it->second.loader)
+      throw std::runtime_error("no loader for asset type " + p.type);
     loader = it->second.loader;
   }
   auto obj = loader(p);

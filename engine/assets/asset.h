@@ -83,7 +83,9 @@ class AudioClip : public Asset {
   /// Sample frames per channel.
   int64_t samples() const { return samples_; }
   /// Length in seconds.
-  float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0.f; }
+  float length() const {
+    return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0.f;
+  }
   const std::string& data() const { return *data_; }
 
  private:
@@ -166,15 +168,16 @@ class AssetRegistry {
 
 /// Registers a JSON asset kind: the loader parses the bytes and hands the
 /// document to `make(type, json)`.
-void RegisterJsonAssetKind(std::string type,
-                           std::function<std::shared_ptr<Asset>(const std::string&, nlohmann::json)> make = nullptr);
+void RegisterJsonAssetKind(
+    std::string type,
+    std::function<std::shared_ptr<Asset>(const std::string&, nlohmann::json)> make = nullptr);
 
-#define ENGINE_REGISTER_ASSET_LOADER(Id, Type, Parent, Fn)       \
-  namespace {                                                    \
-  const bool kAssetLoader_##Id = [] {                            \
-    ::engine::AssetRegistry::Register(Type, Parent, Fn);         \
-    return true;                                                 \
-  }();                                                           \
+#define ENGINE_REGISTER_ASSET_LOADER(Id, Type, Parent, Fn) \
+  namespace {                                              \
+  const bool kAssetLoader_##Id = [] {                      \
+    ::engine::AssetRegistry::Register(Type, Parent, Fn);   \
+    return true;                                           \
+  }();                                                     \
   }
 
 /* MEDIA HEADERS */

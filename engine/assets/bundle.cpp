@@ -28,15 +28,18 @@ bool IsPlainBundle(const uint8_t* prefix, size_t size) {
 }
 
 BundleReader::BundleReader(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {
-  if (!stream_ || !stream_->CanRead() || !stream_->CanSeek()) throw BundleFormatError("bundle stream is not readable");
+  if (!stream_ || !stream_->CanRead() || !stream_->CanSeek())
+    throw BundleFormatError("bundle stream is not readable");
   const int64_t file_len = stream_->Length();
   uint8_t head[kHeaderSize];
-  if (file_len < static_cast<int64_t>(kHeaderSize)) throw BundleFormatError("bundle is truncated (no header)");
+  if (file_len < static_cast<int64_t>(kHeaderSize))
+    throw BundleFormatError("bundle is truncated (no header)");
   stream_->SetPosition(0);
   stream_->ReadExactly(head, kHeaderSize);
   if (!IsPlainBundle(head, kHeaderSize)) throw BundleFormatError("not a plain bundle (bad signature)");
   uint32_t version = static_cast<uint32_t>(ReadLE(head + 8, 4));
-  if (version != kPlainBundleVersion) throw BundleFormatError("unsupported bundle version " + std::to_string(version));
+  if (version != kPlainBundleVersion)
+    throw BundleFormatError("unsupported bundle version " + std::to_string(version));
   uint32_t count = static_cast<uint32_t>(ReadLE(head + 12, 4));
   uint64_t index_size = ReadLE(head + 16, 8);
   if (count > kMaxEntries) throw BundleFormatError("bundle index is too large");

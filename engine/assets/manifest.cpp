@@ -41,7 +41,8 @@ std::vector<std::string> Tags(const nlohmann::json& j, const std::string& where)
 
 uint64_t UInt(const nlohmann::json& j, const char* key, const std::string& where, uint64_t max) {
   auto it = j.find(key);
-  if (it == j.end() || !it->is_number_unsigned()) throw ManifestError(where + ": \"" + key + "\" must be a non-negative integer");
+  if (it == j.end() || !it->is_number_unsigned())
+    throw ManifestError(where + ": \"" + key + "\" must be a non-negative integer");
   uint64_t v = it->get<uint64_t>();
   if (v > max) throw ManifestError(where + ": \"" + key + "\" is out of range");
   return v;
@@ -62,7 +63,8 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
   if (!j.is_object()) throw ManifestError("manifest must be a JSON object");
   PackageManifest m;
   auto f = j.find("format");
-  if (f == j.end() || !f->is_number_integer() || f->get<int64_t>() != 1) throw ManifestError("unsupported manifest format");
+  if (f == j.end() || !f->is_number_integer() || f->get<int64_t>() != 1)
+    throw ManifestError("unsupported manifest format");
   m.package = Str(j, "package", "manifest");
   m.version = Str(j, "version", "manifest");
   if (!IsSafeFileName(m.version)) throw ManifestError("manifest version is not a plain name: " + m.version);
@@ -78,7 +80,8 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
     if (!b.is_object()) throw ManifestError(where + ": object expected");
     BundleInfo bi;
     bi.name = Str(b, "name", where);
-    if (!IsSafeFileName(bi.name)) throw ManifestError(where + ": bundle name is not a plain file name: " + bi.name);
+    if (!IsSafeFileName(bi.name))
+      throw ManifestError(where + ": bundle name is not a plain file name: " + bi.name);
     bi.size = UInt(b, "size", where, UINT64_MAX);
     bi.sha256 = Str(b, "sha256", where);
     if (!IsHex64(bi.sha256)) throw ManifestError(where + ": sha256 must be 64 lower-case hex digits");
@@ -111,7 +114,8 @@ void PackageManifest::Index() {
   asset_index_.clear();
   bundle_index_.clear();
   for (size_t i = 0; i < bundles.size(); ++i)
-    if (!bundle_index_.emplace(bundles[i].name, i).second) throw ManifestError("duplicate bundle " + bundles[i].name);
+    if (!bundle_index_.emplace(bundles[i].name, i).second)
+      throw ManifestError("duplicate bundle " + bundles[i].name);
   for (size_t i = 0; i < assets.size(); ++i)
     if (!asset_index_.emplace(assets[i].location, i).second)
       throw ManifestError("duplicate location " + assets[i].location);
@@ -153,8 +157,8 @@ bool IsSafeLocation(std::string_view loc) {
 bool IsSafeFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-          c == '-'))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '_' || c == '-'))
       return false;
   return true;
 }

@@ -19,10 +19,14 @@ namespace engine {
 
 const char* PlayModeName(EPlayMode mode) {
   switch (mode) {
-    case EPlayMode::EditorSimulateMode: return "EditorSimulateMode";
-    case EPlayMode::OfflinePlayMode: return "OfflinePlayMode";
-    case EPlayMode::HostPlayMode: return "HostPlayMode";
-    case EPlayMode::WebPlayMode: return "WebPlayMode";
+    case EPlayMode::EditorSimulateMode:
+      return "EditorSimulateMode";
+    case EPlayMode::OfflinePlayMode:
+      return "OfflinePlayMode";
+    case EPlayMode::HostPlayMode:
+      return "HostPlayMode";
+    case EPlayMode::WebPlayMode:
+      return "WebPlayMode";
   }
   return "Unknown";
 }
@@ -106,8 +110,10 @@ OperationResult ResourcePackage::Initialize(InitializeParameters params) {
   if (manifest_) return {false, "package " + name_ + " is already initialized"};
   params_ = std::move(params);
   switch (params_.playMode) {
-    case EPlayMode::EditorSimulateMode: return InitSimulate();
-    case EPlayMode::OfflinePlayMode: return InitOffline();
+    case EPlayMode::EditorSimulateMode:
+      return InitSimulate();
+    case EPlayMode::OfflinePlayMode:
+      return InitOffline();
     case EPlayMode::HostPlayMode:
     case EPlayMode::WebPlayMode:
       return {false, std::string("play mode not supported yet: ") + PlayModeName(params_.playMode)};
@@ -171,11 +177,13 @@ Task<OperationResult> ResourcePackage::UpdatePackageManifestAsync(std::string ve
   (void)timeout;
   if (!manifest_) return Ready(OperationResult{false, "package " + name_ + " is not initialized"});
   if (version == manifest_->version) return Ready(OperationResult{true, ""});
-  return Ready(OperationResult{false, "no manifest of version " + version + " in " + PlayModeName(params_.playMode)});
+  return Ready(
+      OperationResult{false, "no manifest of version " + version + " in " + PlayModeName(params_.playMode)});
 }
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int downloadingMaxNumber,
-                                                                              int failedTryAgain, int timeout) {
+                                                                              int failedTryAgain,
+                                                                              int timeout) {
   // Offline and simulated packages hold every file they list.
   return std::make_shared<ResourceDownloader>(downloadingMaxNumber, failedTryAgain, timeout);
 }
@@ -193,7 +201,9 @@ bool ResourcePackage::CheckLocationValid(std::string_view location) const {
   return manifest_ && IsSafeLocation(location) && manifest_->FindAsset(location);
 }
 
-bool ResourcePackage::IsLoaded(std::string_view location) const { return loaded_.find(location) != loaded_.end(); }
+bool ResourcePackage::IsLoaded(std::string_view location) const {
+  return loaded_.find(location) != loaded_.end();
+}
 
 /* LOADS */
 
@@ -208,7 +218,8 @@ AssetResult ResourcePackage::LoadNow(const std::string& location, std::string_vi
   const AssetInfo* info = manifest_->FindAsset(location);
   if (!info) return {false, nullptr, "asset not found: " + location};
   if (!AssetRegistry::IsA(info->type, type))
-    return {false, nullptr, "asset type mismatch: " + location + " is a " + info->type + ", not a " + std::string(type)};
+    return {false, nullptr,
+            "asset type mismatch: " + location + " is a " + info->type + ", not a " + std::string(type)};
   auto it = loaded_.find(location);
   if (it != loaded_.end()) return {true, it->second, ""};
   AssetResult r = LoadUncached(*info);
@@ -224,7 +235,8 @@ AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
       return {false, nullptr, "asset " + info.location + " has no bundle"};
     std::string rel = info.path;
     const std::string& root = manifest_->assetRoot;
-    if (!root.empty() && rel.size() > root.size() && rel.compare(0, root.size(), root) == 0 && rel[root.size()] == '/')
+    if (!root.empty() && rel.size() > root.size() && rel.compare(0, root.size(), root) == 0 &&
+        rel[root.size()] == '/')
       rel = rel.substr(root.size() + 1);
     if (!ReadWholeFile(root_ + "/" + rel, *data, err)) return {false, nullptr, err};
   } else {
@@ -234,7 +246,8 @@ AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
     const BundleEntry* e = bundle->reader->Find(info.path);
     if (!e) return {false, nullptr, "bundle " + info.bundle + " lacks " + info.path};
     if (e->type != info.type)
-      return {false, nullptr, "bundle " + info.bundle + " holds " + info.path + " as " + e->type + ", not " + info.type};
+      return {false, nullptr,
+              "bundle " + info.bundle + " holds " + info.path + " as " + e->type + ", not " + info.type};
     try {
       bundle->reader->Read(*e, *data);
     } catch (const std::exception& ex) {
@@ -260,7 +273,8 @@ ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::s
     return nullptr;
   }
   if (size != b.size) {
-    error = "bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " + std::to_string(b.size);
+    error = "bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " +
+            std::to_string(b.size);
     return nullptr;
   }
   try {
@@ -313,8 +327,9 @@ Task<AssetResult> ResourcePackage::LoadAssetAsync(const std::string& location, s
   return t;
 }
 
-std::shared_ptr<SceneOperation> ResourcePackage::LoadSceneAsync(const std::string& location, LoadSceneMode mode,
-                                                                bool suspendLoad, uint32_t priority) {
+std::shared_ptr<SceneOperation> ResourcePackage::LoadSceneAsync(const std::string& location,
+                                                                LoadSceneMode mode, bool suspendLoad,
+                                                                uint32_t priority) {
   auto sop = std::make_shared<SceneOperation>();
   sop->location_ = location;
   sop->mode_ = mode;
@@ -370,8 +385,10 @@ void ResourcePackage::Update() {
   std::vector<std::unique_ptr<Op>> waiting;
   for (auto& op : batch) {
     if (destroyed_) {
-      if (op->scene) op->scene->source_.SetResult({false, {}, "package destroyed"});
-      else op->asset.SetResult({false, nullptr, "package destroyed"});
+      if (op->scene)
+        op->scene->source_.SetResult({false, {}, "package destroyed"});
+      else
+        op->asset.SetResult({false, nullptr, "package destroyed"});
       continue;
     }
     if (op->scene) {
@@ -393,8 +410,10 @@ void ResourcePackage::Destroy() {
     auto batch = std::move(ops_);
     ops_.clear();
     for (auto& op : batch) {
-      if (op->scene) op->scene->source_.SetResult({false, {}, "package destroyed"});
-      else op->asset.SetResult({false, nullptr, "package destroyed"});
+      if (op->scene)
+        op->scene->source_.SetResult({false, {}, "package destroyed"});
+      else
+        op->asset.SetResult({false, nullptr, "package destroyed"});
     }
   }
   loaded_.clear();

@@ -79,7 +79,8 @@ class IRemoteServices {
 class IBuildinQueryServices {
  public:
   virtual ~IBuildinQueryServices() = default;
-  virtual bool Query(const std::string& packageName, const std::string& fileName, const std::string& fileCRC) = 0;
+  virtual bool Query(const std::string& packageName, const std::string& fileName,
+                     const std::string& fileCRC) = 0;
 };
 
 struct InitializeParameters {
@@ -241,7 +242,9 @@ class ResourcePackage : public RefObject {
   /// ("Object" accepts any).
   AssetResult LoadAssetSync(const std::string& location, std::string_view type = Asset::kTypeName);
   template <class T>
-  AssetResult LoadAssetSync(const std::string& location) { return LoadAssetSync(location, T::kTypeName); }
+  AssetResult LoadAssetSync(const std::string& location) {
+    return LoadAssetSync(location, T::kTypeName);
+  }
   /// Awaitable form; completes at once when the object is already loaded.
   Task<AssetResult> LoadAssetAsync(const std::string& location, std::string_view type = Asset::kTypeName,
                                    uint32_t priority = 0);

@@ -56,7 +56,8 @@ int64_t FileStream::Position() {
 void FileStream::SetPosition(int64_t pos) {
   CheckOpen();
   if (pos < 0) throw StreamError("negative stream position");
-  if (std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0) throw StreamError("cannot seek file: " + path_);
+  if (std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0)
+    throw StreamError("cannot seek file: " + path_);
 }
 
 size_t FileStream::Read(uint8_t* buffer, size_t count) {

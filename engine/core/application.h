@@ -15,15 +15,15 @@ namespace engine {
 
 /// Time values of the current frame (valid on the main thread).
 struct Time {
-  static float deltaTime;          // scaled, clamped to maximumDeltaTime
+  static float deltaTime;  // scaled, clamped to maximumDeltaTime
   static float unscaledDeltaTime;
-  static float time;               // scaled seconds since start
+  static float time;  // scaled seconds since start
   static float unscaledTime;
-  static float timeScale;          // 1 by default
-  static float fixedDeltaTime;     // 0.02
-  static float fixedTime;          // time of the current or last fixed step
-  static float maximumDeltaTime;   // 1/3 s
-  static int frameCount;           // frames begun
+  static float timeScale;         // 1 by default
+  static float fixedDeltaTime;    // 0.02
+  static float fixedTime;         // time of the current or last fixed step
+  static float maximumDeltaTime;  // 1/3 s
+  static int frameCount;          // frames begun
   static bool inFixedTimeStep;
   /// Unscaled seconds as double, for long-running clocks.
   static double realtimeSinceStartup;

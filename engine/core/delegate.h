@@ -55,7 +55,9 @@ class MethodIdentity : public RefObject {
     auto* m = dynamic_cast<const MethodIdentity*>(&o);
     return m && m->obj_ == obj_ && std::string_view(m->method_) == method_;
   }
-  size_t Hash() const override { return std::hash<const void*>{}(obj_) ^ std::hash<std::string_view>{}(method_); }
+  size_t Hash() const override {
+    return std::hash<const void*>{}(obj_) ^ std::hash<std::string_view>{}(method_);
+  }
 
  private:
   const void* obj_;

@@ -87,8 +87,7 @@ void Device::ResetProfile() {
   P() = std::move(fresh);
 }
 
-std::optional<std::string> Device::CallActivity(const std::string& method,
-                                                const std::vector<JavaArg>& args) {
+std::optional<std::string> Device::CallActivity(const std::string& method, const std::vector<JavaArg>& args) {
   Profile& p = P();
   p.calls.push_back(ActivityCall{method, args});
   auto it = p.activity.find(method);

@@ -48,8 +48,7 @@ class Device {
   /// Calls a method of the Android activity; none when it answers null.
   /// Methods the profile does not list answer "" (also off Android, so
   /// callers get a string on every platform).
-  static std::optional<std::string> CallActivity(const std::string& method,
-                                                 const std::vector<JavaArg>& args);
+  static std::optional<std::string> CallActivity(const std::string& method, const std::vector<JavaArg>& args);
   /// Calls made so far (tests).
   static const std::vector<ActivityCall>& ActivityCalls();
   /// Replaces an activity method's answer at run time (tests).

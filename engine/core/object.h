@@ -32,8 +32,8 @@ class RefObject : public std::enable_shared_from_this<RefObject> {
 /// A value: none, bool, integer, number, string, byte array or reference.
 class Object {
  public:
-  using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, ByteArray,
-                               std::shared_ptr<RefObject>>;
+  using Storage =
+      std::variant<std::monostate, bool, int64_t, double, std::string, ByteArray, std::shared_ptr<RefObject>>;
 
   Object() = default;
   Object(std::nullptr_t) {}
@@ -44,7 +44,9 @@ class Object {
   Object(double v) : v_(v) {}
   Object(const char* v) : v_(std::string(v)) {}
   Object(std::string v) : v_(std::move(v)) {}
-  Object(ByteArray v) { if (v) v_ = std::move(v); }
+  Object(ByteArray v) {
+    if (v) v_ = std::move(v);
+  }
   template <class T, class = std::enable_if_t<std::is_base_of_v<RefObject, T>>>
   Object(std::shared_ptr<T> v) {
     if (v) v_ = std::shared_ptr<RefObject>(std::move(v));
@@ -59,15 +61,17 @@ class Object {
   bool IsRef() const { return std::holds_alternative<std::shared_ptr<RefObject>>(v_); }
 
   bool AsBool() const { return IsBool() && std::get<bool>(v_); }
-  int64_t AsInt() const;      // ints, numbers truncated (saturating), else 0
-  double AsNumber() const;    // numbers and ints, else 0
+  int64_t AsInt() const;                // ints, numbers truncated (saturating), else 0
+  double AsNumber() const;              // numbers and ints, else 0
   const std::string& AsString() const;  // "" unless a string
   ByteArray AsBytes() const { return IsBytes() ? std::get<ByteArray>(v_) : nullptr; }
   std::shared_ptr<RefObject> AsRef() const {
     return IsRef() ? std::get<std::shared_ptr<RefObject>>(v_) : nullptr;
   }
   template <class T>
-  std::shared_ptr<T> As() const { return std::dynamic_pointer_cast<T>(AsRef()); }
+  std::shared_ptr<T> As() const {
+    return std::dynamic_pointer_cast<T>(AsRef());
+  }
 
   /// Text form (what a log line shows): "" for none, "True"/"False", numbers, text.
   std::string ToString() const;

@@ -56,8 +56,8 @@ void Load() {
   for (auto it = j.begin(); it != j.end();) {
     const auto& v = *it;
     bool ok = v.is_object() && v.contains("t") && v.contains("v") &&
-              ((v["t"] == "i" && v["v"].is_number_integer()) ||
-               (v["t"] == "f" && v["v"].is_number()) || (v["t"] == "s" && v["v"].is_string()));
+              ((v["t"] == "i" && v["v"].is_number_integer()) || (v["t"] == "f" && v["v"].is_number()) ||
+               (v["t"] == "s" && v["v"].is_string()));
     if (ok) {
       ++it;
     } else {

@@ -267,8 +267,8 @@ void GameObject::DestroyComponent(Component* c) {
   }
   c->destroyed_ = true;
   UnregisterSlot(c->id_);
-  auto it = std::find_if(go->components_.begin(), go->components_.end(),
-                         [c](auto& p) { return p.get() == c; });
+  auto it =
+      std::find_if(go->components_.begin(), go->components_.end(), [c](auto& p) { return p.get() == c; });
   if (it != go->components_.end()) {
     W().deferred_components.push_back(std::move(*it));
     go->components_.erase(it);

@@ -143,12 +143,12 @@ class ComponentRegistry {
   static std::unique_ptr<Component> Create(std::string_view name);
 };
 
-#define ENGINE_REGISTER_COMPONENT(Type, Name)                                            \
-  namespace {                                                                            \
-  const bool kRegistered_##Type = [] {                                                   \
+#define ENGINE_REGISTER_COMPONENT(Type, Name)                                             \
+  namespace {                                                                             \
+  const bool kRegistered_##Type = [] {                                                    \
     ::engine::ComponentRegistry::Register(Name, [] { return std::make_unique<Type>(); }); \
-    return true;                                                                         \
-  }();                                                                                   \
+    return true;                                                                          \
+  }();                                                                                    \
   }
 
 /* GAME OBJECTS */

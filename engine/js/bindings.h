@@ -116,11 +116,11 @@ struct Tail<TL<H, T...>> {
 
 template <class M>
 struct MemFn;
-#define ENGINE_JS_MEMFN(QUAL)                          \
-  template <class C, class R, class... A>              \
-  struct MemFn<R (C::*)(A...) QUAL> {                  \
-    using Ret = R;                                     \
-    using Args = TL<A...>;                             \
+#define ENGINE_JS_MEMFN(QUAL)             \
+  template <class C, class R, class... A> \
+  struct MemFn<R (C::*)(A...) QUAL> {     \
+    using Ret = R;                        \
+    using Args = TL<A...>;                \
   };
 ENGINE_JS_MEMFN()
 ENGINE_JS_MEMFN(const)
@@ -153,7 +153,8 @@ std::unique_ptr<Overload> MakeOverload(F f, TL<A...>, const DefaultArgs<D...>& d
     full = std::make_shared<typename O::Defaults>();
     [&]<size_t... I>(std::index_sequence<I...>) {
       ((std::get<N - K + I>(*full) = std::get<I>(d.values)), ...);
-    }(std::make_index_sequence<K>{});
+    }
+    (std::make_index_sequence<K>{});
   }
   return std::make_unique<O>(std::move(f), std::move(full), static_cast<int>(K));
 }
@@ -204,7 +205,8 @@ class Class : public ClassBuilderBase {
 
   template <class V, class = std::enable_if_t<!std::is_function_v<V>>>
   Class& Property(const std::string& name, V T::*pm) {
-    Property(name, [pm](T& s) -> V { return s.*pm; }, [pm](T& s, V v) { s.*pm = std::move(v); });
+    Property(
+        name, [pm](T& s) -> V { return s.*pm; }, [pm](T& s, V v) { s.*pm = std::move(v); });
     return *this;
   }
   template <class V, class = std::enable_if_t<!std::is_function_v<V>>>
@@ -227,10 +229,12 @@ class Class : public ClassBuilderBase {
   Class& StaticProperty(const std::string& name, G get) {
     if constexpr (detail::kIsVarPtr<G>) {
       using V = std::remove_pointer_t<G>;
-      return StaticProperty(name, [get]() -> V { return *get; }, [get](V v) { *get = std::move(v); });
+      return StaticProperty(
+          name, [get]() -> V { return *get; }, [get](V v) { *get = std::move(v); });
     } else {
       using S = detail::CallSig<G>;
-      AddGetter(name, true, detail::MakeOverload<void, G, typename S::Ret>(get, typename S::Args{}, NoDefaults{}));
+      AddGetter(name, true,
+                detail::MakeOverload<void, G, typename S::Ret>(get, typename S::Args{}, NoDefaults{}));
       return *this;
     }
   }
@@ -238,8 +242,10 @@ class Class : public ClassBuilderBase {
   Class& StaticProperty(const std::string& name, G get, S set) {
     using GS = detail::CallSig<G>;
     using SS = detail::CallSig<S>;
-    AddGetter(name, true, detail::MakeOverload<void, G, typename GS::Ret>(get, typename GS::Args{}, NoDefaults{}));
-    AddSetter(name, true, detail::MakeOverload<void, S, typename SS::Ret>(set, typename SS::Args{}, NoDefaults{}));
+    AddGetter(name, true,
+              detail::MakeOverload<void, G, typename GS::Ret>(get, typename GS::Args{}, NoDefaults{}));
+    AddSetter(name, true,
+              detail::MakeOverload<void, S, typename SS::Ret>(set, typename SS::Args{}, NoDefaults{}));
     return *this;
   }
   template <class V>
@@ -274,7 +280,8 @@ class Class : public ClassBuilderBase {
       return detail::MakeOverload<T, F, typename S::Ret>(f, typename S::Args{}, d);
     } else {
       using S = detail::CallSig<F>;
-      return detail::MakeOverload<T, F, typename S::Ret>(f, typename detail::Tail<typename S::Args>::type{}, d);
+      return detail::MakeOverload<T, F, typename S::Ret>(f, typename detail::Tail<typename S::Args>::type{},
+                                                         d);
     }
   }
 };
@@ -299,9 +306,10 @@ struct Registrar {
 
 #define ENGINE_JS_CONCAT2(a, b) a##b
 #define ENGINE_JS_CONCAT(a, b) ENGINE_JS_CONCAT2(a, b)
-#define ENGINE_JS_CLASS_IMPL(Type, Name, Fn)                                   \
-  static void Fn(::engine::js::Class<Type>& c);                                \
+#define ENGINE_JS_CLASS_IMPL(Type, Name, Fn)                                        \
+  static void Fn(::engine::js::Class<Type>& c);                                     \
   static const ::engine::js::Registrar<Type> ENGINE_JS_CONCAT(Fn, _reg)(Name, &Fn); \
   static void Fn([[maybe_unused]] ::engine::js::Class<Type>& c)
 /// Declares the bindings of `Type` under `CS.<Name>`; the body fills `c`.
-#define ENGINE_JS_CLASS(Type, Name) ENGINE_JS_CLASS_IMPL(Type, Name, ENGINE_JS_CONCAT(EngineJsBind_, __LINE__))
+#define ENGINE_JS_CLASS(Type, Name) \
+  ENGINE_JS_CLASS_IMPL(Type, Name, ENGINE_JS_CONCAT(EngineJsBind_, __LINE__))

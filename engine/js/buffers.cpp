@@ -66,7 +66,9 @@ void WrappedDeleter(void* data, size_t, void* deleter_data) {
 
 }  // namespace
 
-std::unique_ptr<v8::ArrayBuffer::Allocator> NewVectorAllocator() { return std::make_unique<VectorAllocator>(); }
+std::unique_ptr<v8::ArrayBuffer::Allocator> NewVectorAllocator() {
+  return std::make_unique<VectorAllocator>();
+}
 
 v8::Local<v8::ArrayBuffer> WrapBytes(v8::Isolate* isolate, const engine::ByteArray& bytes) {
   engine::ByteArray b = bytes ? bytes : engine::MakeBytes();
@@ -77,7 +79,8 @@ v8::Local<v8::ArrayBuffer> WrapBytes(v8::Isolate* isolate, const engine::ByteArr
     if (e.weak.expired()) e.weak = b;
     ++e.wrapped;
   }
-  auto store = v8::ArrayBuffer::NewBackingStore(b->data(), b->size(), WrappedDeleter, new engine::ByteArray(b));
+  auto store =
+      v8::ArrayBuffer::NewBackingStore(b->data(), b->size(), WrappedDeleter, new engine::ByteArray(b));
   return v8::ArrayBuffer::New(isolate, std::shared_ptr<v8::BackingStore>(std::move(store)));
 }
 

@@ -58,8 +58,10 @@ ScriptError::ScriptError(std::string message, std::string stack)
 
 ScriptValueRef::ScriptValueRef(JsEnv* env, v8::Local<v8::Value> v) : env_(env) {
   value_.Reset(env->isolate(), v);
-  if (v->IsObject()) hash_ = static_cast<size_t>(v.As<v8::Object>()->GetIdentityHash());
-  else hash_ = std::hash<std::string>{}(ToUtf8(env->isolate(), v));
+  if (v->IsObject())
+    hash_ = static_cast<size_t>(v.As<v8::Object>()->GetIdentityHash());
+  else
+    hash_ = std::hash<std::string>{}(ToUtf8(env->isolate(), v));
   env->TrackRef(this);
 }
 
@@ -129,7 +131,8 @@ void JsEnv::OnPromiseReject(v8::PromiseRejectMessage msg) {
     v8::Local<v8::Value> v = msg.GetValue();
     if (!v.IsEmpty()) {
       v8::Local<v8::Value> stack;
-      if (v->IsObject() && v.As<v8::Object>()->Get(iso->GetCurrentContext(), Str(iso, "stack")).ToLocal(&stack) &&
+      if (v->IsObject() &&
+          v.As<v8::Object>()->Get(iso->GetCurrentContext(), Str(iso, "stack")).ToLocal(&stack) &&
           stack->IsString())
         text = ToUtf8(iso, stack);
       else
@@ -243,9 +246,7 @@ void JsCompile(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (v8::ScriptCompiler::CompileFunction(ctx, &src, 5, params).ToLocal(&fn)) info.GetReturnValue().Set(fn);
 }
 
-void JsSetTick(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  EnvOf(info)->SetTickFunction(info[0]);
-}
+void JsSetTick(const v8::FunctionCallbackInfo<v8::Value>& info) { EnvOf(info)->SetTickFunction(info[0]); }
 
 void CsGetter(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Value>& info) {
   if (!property->IsString()) return;
@@ -336,7 +337,8 @@ std::string JsEnv::Eval(const std::string& code, const std::string& name) {
     v8::ScriptOrigin origin(isolate_, Str(isolate_, name));
     v8::Local<v8::Script> script;
     v8::Local<v8::Value> r;
-    if (!v8::Script::Compile(ctx, Str(isolate_, code), &origin).ToLocal(&script) || !script->Run(ctx).ToLocal(&r))
+    if (!v8::Script::Compile(ctx, Str(isolate_, code), &origin).ToLocal(&script) ||
+        !script->Run(ctx).ToLocal(&r))
       throw MakeError(ctx, tc);
     out = ToUtf8(isolate_, r);
   }
@@ -401,8 +403,8 @@ v8::MaybeLocal<v8::Module> JsEnv::LoadModule(const std::string& location) {
     return {};
   }
   v8::Local<v8::Context> ctx = context();
-  v8::ScriptOrigin origin(isolate_, Str(isolate_, location), 0, 0, false, -1, v8::Local<v8::Value>(), false, false,
-                          true);
+  v8::ScriptOrigin origin(isolate_, Str(isolate_, location), 0, 0, false, -1, v8::Local<v8::Value>(), false,
+                          false, true);
   v8::ScriptCompiler::Source src(Str(isolate_, *text), origin);
   v8::Local<v8::Module> m;
   if (!v8::ScriptCompiler::CompileModule(isolate_, &src).ToLocal(&m)) return {};
@@ -437,7 +439,8 @@ void JsEnv::ExecuteModule(const std::string& location) {
     // these exact names (a development path such as "../out/main.js" must
     // not be rewritten); only imports are resolved and normalised.
     if (!LoadModule(location).ToLocal(&m)) throw MakeError(ctx, tc);
-    if (m->GetStatus() == v8::Module::kUninstantiated && !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false))
+    if (m->GetStatus() == v8::Module::kUninstantiated &&
+        !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false))
       throw MakeError(ctx, tc);
     v8::Local<v8::Value> r;
     if (!m->Evaluate(ctx).ToLocal(&r)) throw MakeError(ctx, tc);
@@ -473,14 +476,16 @@ void ImportSettled(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> ctx = iso->GetCurrentContext();
   auto resolver = data->Get(ctx, 0).ToLocalChecked().As<v8::Promise::Resolver>();
   bool ok = data->Get(ctx, 2).ToLocalChecked()->IsTrue();
-  if (ok) (void)resolver->Resolve(ctx, data->Get(ctx, 1).ToLocalChecked()).IsJust();
-  else (void)resolver->Reject(ctx, info[0]).IsJust();
+  if (ok)
+    (void)resolver->Resolve(ctx, data->Get(ctx, 1).ToLocalChecked()).IsJust();
+  else
+    (void)resolver->Reject(ctx, info[0]).IsJust();
 }
 }  // namespace
 
 v8::MaybeLocal<v8::Promise> JsEnv::DynamicImport(v8::Local<v8::Context> ctx, v8::Local<v8::Data>,
-                                                 v8::Local<v8::Value> resource, v8::Local<v8::String> specifier,
-                                                 v8::Local<v8::FixedArray>) {
+                                                 v8::Local<v8::Value> resource,
+                                                 v8::Local<v8::String> specifier, v8::Local<v8::FixedArray>) {
   v8::Isolate* iso = ctx->GetIsolate();
   JsEnv* env = From(iso);
   v8::Local<v8::Promise::Resolver> resolver;
@@ -490,7 +495,8 @@ v8::MaybeLocal<v8::Promise> JsEnv::DynamicImport(v8::Local<v8::Context> ctx, v8:
   v8::Local<v8::Module> m;
   v8::Local<v8::Value> r;
   if (!env->LoadModule(Resolve(ToUtf8(iso, specifier), from)).ToLocal(&m) ||
-      (m->GetStatus() == v8::Module::kUninstantiated && !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false)) ||
+      (m->GetStatus() == v8::Module::kUninstantiated &&
+       !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false)) ||
       !m->Evaluate(ctx).ToLocal(&r)) {
     (void)resolver->Reject(ctx, tc.Exception()).IsJust();
     return resolver->GetPromise();
@@ -502,8 +508,10 @@ v8::MaybeLocal<v8::Promise> JsEnv::DynamicImport(v8::Local<v8::Context> ctx, v8:
     (void)data->Set(ctx, 2, v8::Boolean::New(iso, ok)).IsJust();
     return v8::Function::New(ctx, ImportSettled, data).ToLocalChecked();
   };
-  if (r->IsPromise()) (void)r.As<v8::Promise>()->Then(ctx, make(true), make(false)).IsEmpty();
-  else (void)resolver->Resolve(ctx, m->GetModuleNamespace()).IsJust();
+  if (r->IsPromise())
+    (void)r.As<v8::Promise>()->Then(ctx, make(true), make(false)).IsEmpty();
+  else
+    (void)resolver->Resolve(ctx, m->GetModuleNamespace()).IsJust();
   return resolver->GetPromise();
 }
 
@@ -518,7 +526,9 @@ std::shared_ptr<PendingPromise> JsEnv::NewPending(v8::Local<v8::Promise::Resolve
   return p;
 }
 
-void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) { Settle(true, make); }
+void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) {
+  Settle(true, make);
+}
 
 void PendingPromise::Reject(const std::string& text) {
   Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, text)); });

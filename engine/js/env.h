@@ -120,16 +120,22 @@ class JsEnv {
 
   /// Allows script functions to become call-backs of signature `Sig`.
   template <class Sig>
-  void RegisterDelegate() { delegate_sigs_.insert(SigKey<Sig>()); }
+  void RegisterDelegate() {
+    delegate_sigs_.insert(SigKey<Sig>());
+  }
   /// Signatures compare by their decayed parameter types.
   template <class Sig>
-  static std::type_index SigKey() { return SigKeyOf(static_cast<Sig*>(nullptr)); }
+  static std::type_index SigKey() {
+    return SigKeyOf(static_cast<Sig*>(nullptr));
+  }
   bool IsDelegateRegistered(std::type_index sig) const { return delegate_sigs_.count(sig) != 0; }
 
   /* INTERNALS (used by the binding layer) */
 
   template <class R, class... A>
-  static std::type_index SigKeyOf(R (*)(A...)) { return typeid(R (*)(std::decay_t<A>...)); }
+  static std::type_index SigKeyOf(R (*)(A...)) {
+    return typeid(R(*)(std::decay_t<A>...));
+  }
 
   v8::Isolate* isolate() const { return isolate_; }
   v8::Local<v8::Context> context() const { return context_.Get(isolate_); }
@@ -169,11 +175,13 @@ class JsEnv {
   void ReportRejections();
   v8::MaybeLocal<v8::Module> LoadModule(const std::string& location);
   static std::string Resolve(const std::string& specifier, const std::string& referrer);
-  static v8::MaybeLocal<v8::Module> ResolveCallback(v8::Local<v8::Context> ctx, v8::Local<v8::String> specifier,
+  static v8::MaybeLocal<v8::Module> ResolveCallback(v8::Local<v8::Context> ctx,
+                                                    v8::Local<v8::String> specifier,
                                                     v8::Local<v8::FixedArray> assertions,
                                                     v8::Local<v8::Module> referrer);
   static v8::MaybeLocal<v8::Promise> DynamicImport(v8::Local<v8::Context> ctx, v8::Local<v8::Data> options,
-                                                   v8::Local<v8::Value> resource, v8::Local<v8::String> specifier,
+                                                   v8::Local<v8::Value> resource,
+                                                   v8::Local<v8::String> specifier,
                                                    v8::Local<v8::FixedArray> assertions);
   static void OnPromiseReject(v8::PromiseRejectMessage msg);
   const std::string* LocationOf(v8::Local<v8::Module> m);

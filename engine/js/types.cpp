@@ -84,7 +84,8 @@ ClassBuilderBase::ClassBuilderBase(TypeInfo* info) : info_(info) {
   ctor_.is_ctor = true;
 }
 
-ClassBuilderBase::Entry& ClassBuilderBase::EntryFor(const std::string& name, bool is_static, MemberKind kind) {
+ClassBuilderBase::Entry& ClassBuilderBase::EntryFor(const std::string& name, bool is_static,
+                                                    MemberKind kind) {
   std::string key = is_static ? name + "_static" : name;
   for (auto& e : entries_)
     if (e.key == key) return e;
@@ -111,7 +112,8 @@ void ClassBuilderBase::AddMethod(const std::string& name, bool is_static, std::u
   e.method->overloads.push_back(std::move(o));
 }
 
-void ClassBuilderBase::AddGetter(const std::string& name, bool is_static, std::unique_ptr<Overload> o, bool indexer) {
+void ClassBuilderBase::AddGetter(const std::string& name, bool is_static, std::unique_ptr<Overload> o,
+                                 bool indexer) {
   Entry& e = EntryFor(name, is_static, indexer ? MemberKind::Method : MemberKind::Property);
   if (indexer) {
     if (!e.method) e.method = NewMember(name, info_, is_static);
@@ -267,7 +269,8 @@ void MemberCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!m->is_static) {
     self = Unwrap(info.This(), m->owner);
     if (!self) {
-      ThrowScriptError(iso, NativeExceptionText("the receiver is not a live " + m->owner->name, NativeStack(m)));
+      ThrowScriptError(iso,
+                       NativeExceptionText("the receiver is not a live " + m->owner->name, NativeStack(m)));
       return;
     }
   }
@@ -320,7 +323,8 @@ EnvType* EnvTypes::Get(CallCtx& c, const TypeInfo* info) {
 
   v8::Isolate* iso = c.isolate;
   t->ctor_member = std::make_unique<Member>(std::move(b.ctor()));
-  auto tmpl = v8::FunctionTemplate::New(iso, ConstructorCallback, v8::External::New(iso, t->ctor_member.get()));
+  auto tmpl =
+      v8::FunctionTemplate::New(iso, ConstructorCallback, v8::External::New(iso, t->ctor_member.get()));
   tmpl->SetClassName(Str(iso, info->name));
   tmpl->InstanceTemplate()->SetInternalFieldCount(2);
   if (info->base) {
@@ -337,13 +341,13 @@ EnvType* EnvTypes::Get(CallCtx& c, const TypeInfo* info) {
   t->record.members[".ctor"] = ctor_rec;
 
   auto fn_of = [&](Member* m) {
-    return v8::FunctionTemplate::New(iso, MemberCallback, v8::External::New(iso, m), v8::Local<v8::Signature>(), 0,
-                                     v8::ConstructorBehavior::kThrow);
+    return v8::FunctionTemplate::New(iso, MemberCallback, v8::External::New(iso, m),
+                                     v8::Local<v8::Signature>(), 0, v8::ConstructorBehavior::kThrow);
   };
   for (auto& e : b.entries()) {
     t->record.members[e.key] = e.record;
-    v8::Local<v8::Template> target =
-        e.record.IsStatic ? v8::Local<v8::Template>(tmpl) : v8::Local<v8::Template>(tmpl->PrototypeTemplate());
+    v8::Local<v8::Template> target = e.record.IsStatic ? v8::Local<v8::Template>(tmpl)
+                                                       : v8::Local<v8::Template>(tmpl->PrototypeTemplate());
     auto name = Str(iso, e.record.Name);
     if (e.method) {
       e.method->unchecked = e.method->overloads.size() == 1 &&
@@ -414,7 +418,8 @@ void NativeFnCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 v8::Local<v8::Value> NativeFunction(CallCtx& c,
                                     std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)> fn) {
-  auto holder = std::make_unique<std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)>>(std::move(fn));
+  auto holder =
+      std::make_unique<std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)>>(std::move(fn));
   auto data = v8::External::New(c.isolate, holder.get());
   c.env->types().native_fns.push_back(std::move(holder));
   v8::Local<v8::Function> f;
@@ -442,7 +447,8 @@ v8::Local<v8::Value> Conv<engine::Object>::To(CallCtx& c, const engine::Object& 
   if (v.IsBool()) return v8::Boolean::New(c.isolate, v.AsBool());
   if (v.IsInt()) {
     int64_t i = v.AsInt();
-    if (i >= -9007199254740991LL && i <= 9007199254740991LL) return v8::Number::New(c.isolate, static_cast<double>(i));
+    if (i >= -9007199254740991LL && i <= 9007199254740991LL)
+      return v8::Number::New(c.isolate, static_cast<double>(i));
     return v8::BigInt::New(c.isolate, i);
   }
   if (v.IsNumber()) return v8::Number::New(c.isolate, v.AsNumber());

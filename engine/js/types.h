@@ -127,8 +127,10 @@ class NativeBox {
 
 template <class T>
 const void* IdentityKey(const T* p) {
-  if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(p);
-  else return p;
+  if constexpr (std::is_polymorphic_v<T>)
+    return dynamic_cast<const void*>(p);
+  else
+    return p;
 }
 
 template <class T>
@@ -138,8 +140,10 @@ class SharedBox : public NativeBox {
   void* Get() const override { return const_cast<std::remove_const_t<T>*>(p_.get()); }
   std::shared_ptr<void> Owner() const override { return std::const_pointer_cast<std::remove_const_t<T>>(p_); }
   std::shared_ptr<engine::RefObject> AsRef() const override {
-    if constexpr (std::is_base_of_v<engine::RefObject, T>) return std::const_pointer_cast<std::remove_const_t<T>>(p_);
-    else return nullptr;
+    if constexpr (std::is_base_of_v<engine::RefObject, T>)
+      return std::const_pointer_cast<std::remove_const_t<T>>(p_);
+    else
+      return nullptr;
   }
 
  private:
@@ -177,7 +181,9 @@ struct CallCtx {
     if (ctx_.IsEmpty()) ctx_ = isolate->GetCurrentContext();
     return ctx_;
   }
-  static CallCtx Current(v8::Isolate* iso) { return CallCtx(iso, v8::Local<v8::Context>(), JsEnv::From(iso)); }
+  static CallCtx Current(v8::Isolate* iso) {
+    return CallCtx(iso, v8::Local<v8::Context>(), JsEnv::From(iso));
+  }
 };
 
 /// The wrapper of an existing box key, or empty.
@@ -244,12 +250,16 @@ struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bo
       return static_cast<T>(d);
     } else if constexpr (kWide) {
       if (v->IsBigInt()) {
-        if constexpr (std::is_signed_v<T>) return v.As<v8::BigInt>()->Int64Value();
-        else return v.As<v8::BigInt>()->Uint64Value();
+        if constexpr (std::is_signed_v<T>)
+          return v.As<v8::BigInt>()->Int64Value();
+        else
+          return v.As<v8::BigInt>()->Uint64Value();
       }
       int64_t i = engine::SaturatingToInt64(Num(c, v));
-      if constexpr (std::is_unsigned_v<T>) return i < 0 ? 0 : static_cast<T>(i);
-      else return i;
+      if constexpr (std::is_unsigned_v<T>)
+        return i < 0 ? 0 : static_cast<T>(i);
+      else
+        return i;
     } else {
       if (int32_t i; FastSmi(v, &i)) return Clamp(i);
       return Clamp(engine::SaturatingToInt32(Num(c, v)));
@@ -268,8 +278,10 @@ struct Conv<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bo
   }
   static v8::Local<v8::Value> To(CallCtx& c, T v) {
     if constexpr (kWide) {
-      if constexpr (std::is_signed_v<T>) return v8::BigInt::New(c.isolate, v);
-      else return v8::BigInt::NewFromUnsigned(c.isolate, v);
+      if constexpr (std::is_signed_v<T>)
+        return v8::BigInt::New(c.isolate, v);
+      else
+        return v8::BigInt::NewFromUnsigned(c.isolate, v);
     } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4 && std::is_signed_v<T>) {
       return v8::Integer::New(c.isolate, v);
     } else {
@@ -358,7 +370,8 @@ struct Conv<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
   }
   static v8::Local<v8::Value> To(CallCtx& c, const std::vector<T>& v) {
     auto a = v8::Array::New(c.isolate, static_cast<int>(v.size()));
-    for (size_t i = 0; i < v.size(); ++i) (void)a->Set(c.Ctx(), static_cast<uint32_t>(i), Conv<T>::To(c, v[i])).IsJust();
+    for (size_t i = 0; i < v.size(); ++i)
+      (void)a->Set(c.Ctx(), static_cast<uint32_t>(i), Conv<T>::To(c, v[i])).IsJust();
     return a;
   }
 };
@@ -387,7 +400,8 @@ struct Conv<std::map<std::string, V>> {
     auto o = v8::Object::New(c.isolate);
     for (const auto& [k, e] : m) {
       v8::Local<v8::String> name;
-      if (!v8::String::NewFromUtf8(c.isolate, k.data(), v8::NewStringType::kNormal, static_cast<int>(k.size()))
+      if (!v8::String::NewFromUtf8(c.isolate, k.data(), v8::NewStringType::kNormal,
+                                   static_cast<int>(k.size()))
                .ToLocal(&name))
         continue;
       (void)o->Set(c.Ctx(), name, Conv<V>::To(c, e)).IsJust();
@@ -399,12 +413,14 @@ struct Conv<std::map<std::string, V>> {
 /// The five value types copied by field (plain script objects).
 template <class T>
 struct ValueFields;
-#define ENGINE_JS_VALUE_FIELDS(T, ...)                                  \
-  template <>                                                           \
-  struct ValueFields<T> {                                               \
-    static constexpr const char* kName = #T;                            \
-    template <class F>                                                  \
-    static void Each(T& v, F&& f) { __VA_ARGS__; }                      \
+#define ENGINE_JS_VALUE_FIELDS(T, ...)       \
+  template <>                                \
+  struct ValueFields<T> {                    \
+    static constexpr const char* kName = #T; \
+    template <class F>                       \
+    static void Each(T& v, F&& f) {          \
+      __VA_ARGS__;                           \
+    }                                        \
   };
 ENGINE_JS_VALUE_FIELDS(engine::Vector2, f("x", v.x); f("y", v.y))
 ENGINE_JS_VALUE_FIELDS(engine::Vector3, f("x", v.x); f("y", v.y); f("z", v.z))
@@ -509,12 +525,14 @@ R InvokeScript(const ScriptValueRef& fn, A... a) {
   v8::Context::Scope cs(ctx);
   CallCtx c{iso, ctx, env};
   v8::Local<v8::Value> argv[sizeof...(A) + 1] = {Conv<std::decay_t<A>>::To(c, a)...};
-  v8::Local<v8::Value> r = env->CallFunction(fn.Get().As<v8::Function>(), static_cast<int>(sizeof...(A)), argv);
+  v8::Local<v8::Value> r =
+      env->CallFunction(fn.Get().As<v8::Function>(), static_cast<int>(sizeof...(A)), argv);
   if constexpr (!std::is_void_v<R>) return Conv<std::decay_t<R>>::From(c, r);
 }
 
 /// A native function object calling `fn` (a delegate that came from native code).
-v8::Local<v8::Value> NativeFunction(CallCtx& c, std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)> fn);
+v8::Local<v8::Value> NativeFunction(CallCtx& c,
+                                    std::function<void(const v8::FunctionCallbackInfo<v8::Value>&)> fn);
 
 template <class R, class... A>
 struct Conv<engine::Delegate<R(A...)>> {
@@ -526,18 +544,23 @@ struct Conv<engine::Delegate<R(A...)>> {
     if (!c.env->IsDelegateRegistered(JsEnv::SigKey<R(A...)>()))
       throw std::invalid_argument("no call-back signature registered for this parameter");
     auto ref = std::make_shared<ScriptValueRef>(c.env, v);
-    return D::WithIdentity(engine::Object(ref), [ref](A... a) -> R { return InvokeScript<R, A...>(*ref, a...); });
+    return D::WithIdentity(engine::Object(ref),
+                           [ref](A... a) -> R { return InvokeScript<R, A...>(*ref, a...); });
   }
   static v8::Local<v8::Value> To(CallCtx& c, const D& d) {
     if (!d) return v8::Null(c.isolate);
-    if (auto r = d.identity().template As<ScriptValueRef>(); r && r->env() == c.env && r->alive()) return r->Get();
+    if (auto r = d.identity().template As<ScriptValueRef>(); r && r->env() == c.env && r->alive())
+      return r->Get();
     return NativeFunction(c, [d](const v8::FunctionCallbackInfo<v8::Value>& info) {
       CallCtx cc = CallCtx::Current(info.GetIsolate());
       auto args = std::tuple<std::decay_t<A>...>();
       int i = 0;
-      std::apply([&](auto&... x) { ((x = Conv<std::decay_t<decltype(x)>>::From(cc, info[i++])), ...); }, args);
-      if constexpr (std::is_void_v<R>) std::apply(d, args);
-      else info.GetReturnValue().Set(Conv<std::decay_t<R>>::To(cc, std::apply(d, args)));
+      std::apply([&](auto&... x) { ((x = Conv<std::decay_t<decltype(x)>>::From(cc, info[i++])), ...); },
+                 args);
+      if constexpr (std::is_void_v<R>)
+        std::apply(d, args);
+      else
+        info.GetReturnValue().Set(Conv<std::decay_t<R>>::To(cc, std::apply(d, args)));
     });
   }
 };
@@ -623,7 +646,8 @@ struct ArgStore<Ref<T>&> {
   }
   Ref<T>& get() { return v; }
   void WriteBack(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, int i) {
-    if (info[i]->IsObject()) (void)info[i].As<v8::Object>()->Set(c.Ctx(), Str(c.isolate, "value"), Conv<T>::To(c, v.value)).IsJust();
+    if (info[i]->IsObject())
+      (void)info[i].As<v8::Object>()->Set(c.Ctx(), Str(c.isolate, "value"), Conv<T>::To(c, v.value)).IsJust();
   }
 };
 
@@ -651,7 +675,8 @@ template <class Self, class F, class R, class... A>
 class FnOverload : public Overload {
  public:
   using Defaults = std::tuple<typename StoredDefault<A>::type...>;
-  FnOverload(F f, std::shared_ptr<Defaults> defaults, int n_optional) : fn_(std::move(f)), defaults_(std::move(defaults)) {
+  FnOverload(F f, std::shared_ptr<Defaults> defaults, int n_optional)
+      : fn_(std::move(f)), defaults_(std::move(defaults)) {
     max_args = static_cast<int>(sizeof...(A));
     min_args = max_args - n_optional;
   }
@@ -664,12 +689,14 @@ class FnOverload : public Overload {
 
  private:
   template <size_t... I>
-  bool MatchAll(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, std::index_sequence<I...>) const {
+  bool MatchAll(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info,
+                std::index_sequence<I...>) const {
     int argc = info.Length();
     return ((static_cast<int>(I) >= argc || ArgMatch<A>::Match(c, info[static_cast<int>(I)])) && ...);
   }
   template <size_t... I>
-  void CallAll(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, void* self, std::index_sequence<I...>) const {
+  void CallAll(CallCtx& c, const v8::FunctionCallbackInfo<v8::Value>& info, void* self,
+               std::index_sequence<I...>) const {
     std::tuple<ArgStore<A>...> args(
         ArgStore<A>(c, info, static_cast<int>(I), defaults_ ? &std::get<I>(*defaults_) : nullptr)...);
     auto invoke = [&]() -> decltype(auto) {

@@ -40,12 +40,17 @@ void RunDue() {
   for (auto& w : s.waits) {
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::Frames: ready = Time::frameCount >= w.frame; break;
-      case WaitKind::Seconds: ready = Time::time >= w.due_time && Time::frameCount > w.frame; break;
+      case WaitKind::Frames:
+        ready = Time::frameCount >= w.frame;
+        break;
+      case WaitKind::Seconds:
+        ready = Time::time >= w.due_time && Time::frameCount > w.frame;
+        break;
       case WaitKind::UnscaledSeconds:
         ready = Time::realtimeSinceStartup >= w.due_time && Time::frameCount > w.frame;
         break;
-      case WaitKind::EndOfFrame: break;
+      case WaitKind::EndOfFrame:
+        break;
     }
     (ready ? due : keep).push_back(w);
   }
@@ -111,10 +116,18 @@ void ScheduleWait(std::coroutine_handle<> h, WaitKind kind, double amount) {
   Scheduler& s = S();
   Wait w{h, kind, Time::frameCount, 0};
   switch (kind) {
-    case WaitKind::Frames: w.frame = Time::frameCount + static_cast<int>(amount); break;
-    case WaitKind::Seconds: w.due_time = Time::time + amount; break;
-    case WaitKind::UnscaledSeconds: w.due_time = Time::realtimeSinceStartup + amount; break;
-    case WaitKind::EndOfFrame: s.end_of_frame.push_back(w); return;
+    case WaitKind::Frames:
+      w.frame = Time::frameCount + static_cast<int>(amount);
+      break;
+    case WaitKind::Seconds:
+      w.due_time = Time::time + amount;
+      break;
+    case WaitKind::UnscaledSeconds:
+      w.due_time = Time::realtimeSinceStartup + amount;
+      break;
+    case WaitKind::EndOfFrame:
+      s.end_of_frame.push_back(w);
+      return;
   }
   s.waits.push_back(w);
 }

@@ -20,8 +20,9 @@ enum class DestroyMethod : int { Destroy = 0, Unload = 1, None = 2, ReleaseTextu
 
 /// The resource-loader delegate form: (name, extension with its dot,
 /// requested type name, out release policy) -> the object or null.
-using LoadResource = engine::Delegate<std::shared_ptr<engine::Asset>(
-    const std::string& name, const std::string& extension, const std::string& type, DestroyMethod& destroyMethod)>;
+using LoadResource =
+    engine::Delegate<std::shared_ptr<engine::Asset>(const std::string& name, const std::string& extension,
+                                                    const std::string& type, DestroyMethod& destroyMethod)>;
 
 /// A texture as the toolkit shows it.
 class NTexture : public RefObject {

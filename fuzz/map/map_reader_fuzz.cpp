@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     auto out = GameConfig::MapUtility::UnpackMapConfigIntoNew(*map, 1 << 16);
     // Every cell gets a record of its own.
-    if (static_cast<int64_t>(out->CellList->size()) != int64_t{map->SizeX} * map->SizeY)
-      __builtin_trap();
+    if (static_cast<int64_t>(out->CellList->size()) != int64_t{map->SizeX} * map->SizeY) __builtin_trap();
     for (const auto& cell : *out->CellList) {
       if (!cell) __builtin_trap();
       if (!cell->DataEqual(*cell->Clone())) __builtin_trap();

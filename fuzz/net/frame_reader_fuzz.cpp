@@ -25,7 +25,8 @@ Read Run(const uint8_t* data, size_t n, const uint8_t* splits, size_t nsplits) {
     if (chunk > n - p) chunk = n - p;
     out.result = reader.Feed(data + p, chunk, [&](GameSocketFrame&& f) {
       if (f.type == net_frame::kTypeMessage) net_frame::Scramble(f.content->data(), f.content->size(), 0x5A);
-      if (f.type == net_frame::kTypeHandshake) (void)net_frame::ParseHandshakeResponse(f.content->data(), f.content->size());
+      if (f.type == net_frame::kTypeHandshake)
+        (void)net_frame::ParseHandshakeResponse(f.content->data(), f.content->size());
       out.frames.push_back(std::move(f));
     });
     p += chunk;
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < whole.frames.size(); ++i) {
     const auto& a = whole.frames[i];
     const auto& b = split.frames[i];
-    if (a.type != b.type || a.mainKey != b.mainKey || a.sonKey != b.sonKey || *a.content != *b.content) abort();
+    if (a.type != b.type || a.mainKey != b.mainKey || a.sonKey != b.sonKey || *a.content != *b.content)
+      abort();
   }
   // Re-encoding a message gives back its bytes.
   for (const auto& f : whole.frames) {

@@ -109,7 +109,9 @@ class ConfigData {
     return nullptr;
   }
   template <class Q>
-  bool Contains(const Q& key) const { return Find(key) != nullptr; }
+  bool Contains(const Q& key) const {
+    return Find(key) != nullptr;
+  }
   /// The row of the key; throws std::out_of_range when absent.
   template <class Q>
   const V& At(const Q& key) const {

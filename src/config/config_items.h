@@ -43,10 +43,19 @@ class SpineAniConfigItem {
                      std::string Attack, std::string Death, std::string Damage, std::string Magic,
                      std::string Skill1, std::string Skill2, std::string Skill3, std::string Skill4,
                      std::string Skill5)
-      : unique_key_(UniqueKey), id_(Id), dft_(std::move(Dft)), idle_(std::move(Idle)),
-        walk_(std::move(Walk)), attack_(std::move(Attack)), death_(std::move(Death)),
-        damage_(std::move(Damage)), magic_(std::move(Magic)), skill1_(std::move(Skill1)),
-        skill2_(std::move(Skill2)), skill3_(std::move(Skill3)), skill4_(std::move(Skill4)),
+      : unique_key_(UniqueKey),
+        id_(Id),
+        dft_(std::move(Dft)),
+        idle_(std::move(Idle)),
+        walk_(std::move(Walk)),
+        attack_(std::move(Attack)),
+        death_(std::move(Death)),
+        damage_(std::move(Damage)),
+        magic_(std::move(Magic)),
+        skill1_(std::move(Skill1)),
+        skill2_(std::move(Skill2)),
+        skill3_(std::move(Skill3)),
+        skill4_(std::move(Skill4)),
         skill5_(std::move(Skill5)) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
@@ -75,9 +84,16 @@ class SpineFileConfigItem {
  public:
   SpineFileConfigItem(int32_t UniqueKey, int32_t Id, std::string Path, std::string FileName, int32_t AtlasNum,
                       bool AutoPlay, int32_t AniId, bool InitDirection, bool Pvc, std::string DftSkin)
-      : unique_key_(UniqueKey), id_(Id), path_(std::move(Path)), file_name_(std::move(FileName)),
-        atlas_num_(AtlasNum), auto_play_(AutoPlay), ani_id_(AniId), init_direction_(InitDirection),
-        pvc_(Pvc), dft_skin_(std::move(DftSkin)) {}
+      : unique_key_(UniqueKey),
+        id_(Id),
+        path_(std::move(Path)),
+        file_name_(std::move(FileName)),
+        atlas_num_(AtlasNum),
+        auto_play_(AutoPlay),
+        ani_id_(AniId),
+        init_direction_(InitDirection),
+        pvc_(Pvc),
+        dft_skin_(std::move(DftSkin)) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
   const std::string& Path() const { return path_; }
@@ -108,7 +124,10 @@ class SpineClipConfigItem {
  public:
   SpineClipConfigItem(int32_t UniqueKey, int32_t Id, std::optional<IntList> PartType, int32_t File,
                       std::optional<StringList> ResName)
-      : unique_key_(UniqueKey), id_(Id), part_type_(std::move(PartType)), file_(File),
+      : unique_key_(UniqueKey),
+        id_(Id),
+        part_type_(std::move(PartType)),
+        file_(File),
         res_name_(std::move(ResName)) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
@@ -144,8 +163,12 @@ class SpineBoneDisplayOverlayConfigItem {
  public:
   SpineBoneDisplayOverlayConfigItem(std::string UniqueKey, int32_t MainKey1, int32_t MainKey2,
                                     SpineBoneType BoneType, RoleJobType Job, std::optional<IntList> Overlays)
-      : unique_key_(std::move(UniqueKey)), main_key1_(MainKey1), main_key2_(MainKey2), bone_type_(BoneType),
-        job_(Job), overlays_(std::move(Overlays)) {}
+      : unique_key_(std::move(UniqueKey)),
+        main_key1_(MainKey1),
+        main_key2_(MainKey2),
+        bone_type_(BoneType),
+        job_(Job),
+        overlays_(std::move(Overlays)) {}
   const std::string& UniqueKey() const { return unique_key_; }
   int32_t MainKey1() const { return main_key1_; }
   int32_t MainKey2() const { return main_key2_; }
@@ -184,8 +207,15 @@ class EffectAniConfigItem {
  public:
   EffectAniConfigItem(int32_t UniqueKey, int32_t Id, int32_t File, float SizeX, float SizeY, bool IsTop,
                       float Speed, bool Loop, bool VerticalFlipEnabled)
-      : unique_key_(UniqueKey), id_(Id), file_(File), size_x_(SizeX), size_y_(SizeY), is_top_(IsTop),
-        speed_(Speed), loop_(Loop), vertical_flip_enabled_(VerticalFlipEnabled) {}
+      : unique_key_(UniqueKey),
+        id_(Id),
+        file_(File),
+        size_x_(SizeX),
+        size_y_(SizeY),
+        is_top_(IsTop),
+        speed_(Speed),
+        loop_(Loop),
+        vertical_flip_enabled_(VerticalFlipEnabled) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
   int32_t File() const { return file_; }
@@ -211,10 +241,18 @@ class EffectAniConfigItem {
 /// Table EditorBaseConfig: one map cell content type.
 class EditorBaseConfigItem {
  public:
-  EditorBaseConfigItem(int32_t UniqueKey, int32_t Id, EditorCellType Type, std::string Icon, std::string Atlas,
-                       int32_t CellCountX, int32_t CellCountY, int32_t BubbleOffset, bool IsImg)
-      : unique_key_(UniqueKey), id_(Id), type_(Type), icon_(std::move(Icon)), atlas_(std::move(Atlas)),
-        cell_count_x_(CellCountX), cell_count_y_(CellCountY), bubble_offset_(BubbleOffset), is_img_(IsImg) {}
+  EditorBaseConfigItem(int32_t UniqueKey, int32_t Id, EditorCellType Type, std::string Icon,
+                       std::string Atlas, int32_t CellCountX, int32_t CellCountY, int32_t BubbleOffset,
+                       bool IsImg)
+      : unique_key_(UniqueKey),
+        id_(Id),
+        type_(Type),
+        icon_(std::move(Icon)),
+        atlas_(std::move(Atlas)),
+        cell_count_x_(CellCountX),
+        cell_count_y_(CellCountY),
+        bubble_offset_(BubbleOffset),
+        is_img_(IsImg) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
   EditorCellType Type() const { return type_; }
@@ -243,7 +281,10 @@ class GameAssetConfigItem {
  public:
   GameAssetConfigItem(int32_t UniqueKey, int32_t Id, std::string Icon, std::optional<StringList> OverlayIcon,
                       std::optional<FloatList2> OverlayPos)
-      : unique_key_(UniqueKey), id_(Id), icon_(std::move(Icon)), overlay_icon_(std::move(OverlayIcon)),
+      : unique_key_(UniqueKey),
+        id_(Id),
+        icon_(std::move(Icon)),
+        overlay_icon_(std::move(OverlayIcon)),
         overlay_pos_(std::move(OverlayPos)) {}
   int32_t UniqueKey() const { return unique_key_; }
   int32_t Id() const { return id_; }
@@ -283,8 +324,15 @@ class AudioConfig {
  public:
   AudioConfig(std::string ConfigName, int32_t Opening, int32_t MainCityView, int32_t OpenBox, int32_t Portal,
               int32_t PickUp, int32_t Walk, int32_t Succeed, int32_t Fail)
-      : config_name_(std::move(ConfigName)), opening_(Opening), main_city_view_(MainCityView),
-        open_box_(OpenBox), portal_(Portal), pick_up_(PickUp), walk_(Walk), succeed_(Succeed), fail_(Fail) {}
+      : config_name_(std::move(ConfigName)),
+        opening_(Opening),
+        main_city_view_(MainCityView),
+        open_box_(OpenBox),
+        portal_(Portal),
+        pick_up_(PickUp),
+        walk_(Walk),
+        succeed_(Succeed),
+        fail_(Fail) {}
   const std::string& ConfigName() const { return config_name_; }
   int32_t Opening() const { return opening_; }
   int32_t MainCityView() const { return main_city_view_; }

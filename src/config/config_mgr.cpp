@@ -116,7 +116,9 @@ struct Cells {
   std::optional<StringList> Strings(size_t i) { return ConfigUtility::ParseStringList(At(i)); }
   std::optional<FloatList2> Floats2(size_t i) { return ConfigUtility::ParseFloatList2(At(i)); }
   template <class E>
-  E Enum(size_t i) { return static_cast<E>(Int(i)); }
+  E Enum(size_t i) {
+    return static_cast<E>(Int(i));
+  }
 };
 
 /* ROW BUILDERS, one per table: the key (cell 0) first, then the row from
@@ -131,11 +133,12 @@ std::string TextKey(Cells& c) { return c.Text(0); }
 ChargeConfigItem BuildCharge(Cells& c, int32_t key) { return {key, c.Int(1)}; }
 GameLevelConfigItem BuildGameLevel(Cells& c, int32_t key) { return {key, c.Int(1)}; }
 SpineAniConfigItem BuildSpineAni(Cells& c, int32_t key) {
-  return {key,       c.Int(1),  c.Text(2),  c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
-          c.Text(7), c.Text(8), c.Text(9),  c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
+  return {key,       c.Int(1),  c.Text(2), c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
+          c.Text(7), c.Text(8), c.Text(9), c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
 }
 SpineFileConfigItem BuildSpineFile(Cells& c, int32_t key) {
-  return {key, c.Int(1), c.Text(2), c.Text(3), c.Int(4), c.Bool(5), c.Int(6), c.Bool(7), c.Bool(8), c.Text(9)};
+  return {key,       c.Int(1), c.Text(2), c.Text(3), c.Int(4),
+          c.Bool(5), c.Int(6), c.Bool(7), c.Bool(8), c.Text(9)};
 }
 SpineClipConfigItem BuildSpineClip(Cells& c, int32_t key) {
   return {key, c.Int(1), c.Ints(2), c.Int(3), c.Strings(4)};
@@ -163,8 +166,8 @@ AudioFileConfigItem BuildAudioFile(Cells& c, int32_t key) {
 
 // Reads one table section into a new table named `name`.
 template <class K, class V, size_t N, class Key, class Build>
-std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s, Key read_key,
-                                                   Build build) {
+std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s,
+                                                   Key read_key, Build build) {
   ConfigData<K, V> data;
   data.Reserve(CountByte(s, '\n') / N + 1);
   std::array<std::string_view, N> views;
@@ -215,7 +218,8 @@ std::shared_ptr<const ConfigMgr::SpineAniConfigTable> ConfigMgr::spine_ani_confi
 std::shared_ptr<const ConfigMgr::SpineFileConfigTable> ConfigMgr::spine_file_config_;
 std::shared_ptr<const ConfigMgr::SpineClipConfigTable> ConfigMgr::spine_clip_config_;
 std::shared_ptr<const ConfigMgr::SpineBoneConfigTable> ConfigMgr::spine_bone_config_;
-std::shared_ptr<const ConfigMgr::SpineBoneDisplayOverlayConfigTable> ConfigMgr::spine_bone_display_overlay_config_;
+std::shared_ptr<const ConfigMgr::SpineBoneDisplayOverlayConfigTable>
+    ConfigMgr::spine_bone_display_overlay_config_;
 std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex> ConfigMgr::spine_bone_display_overlay_config_map_;
 std::shared_ptr<const ConfigMgr::SFAniFileConfigTable> ConfigMgr::sf_ani_file_config_;
 std::shared_ptr<const ConfigMgr::EffectAniConfigTable> ConfigMgr::effect_ani_config_;
@@ -225,7 +229,9 @@ std::shared_ptr<const ConfigMgr::AudioFileConfigTable> ConfigMgr::audio_file_con
 std::shared_ptr<const ::AudioConfig> ConfigMgr::audio_config_;
 
 void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
-  if (!configText) throw ConfigMissingTextError("Object reference not set to an instance of an object: no configuration text");
+  if (!configText)
+    throw ConfigMissingTextError(
+        "Object reference not set to an instance of an object: no configuration text");
   std::string_view text = *configText;
   // Editors that save UTF-8 with a signature put U+FEFF before the first cell.
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
@@ -234,8 +240,9 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
   bool more = true;
   auto section = [&](int k) {
     if (!more) {
-      ConfigMissingSectionError e("Index was outside the bounds of the array: the configuration text has only " +
-                                  std::to_string(k) + " sections, 13 needed");
+      ConfigMissingSectionError e(
+          "Index was outside the bounds of the array: the configuration text has only " + std::to_string(k) +
+          " sections, 13 needed");
       e.SetLocation(k, -1);
       throw e;
     }
@@ -251,13 +258,18 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
     return s;
   };
 
-  charge_config_ = ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), IntKey, BuildCharge);
-  game_level_config_ = ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), IntKey, BuildGameLevel);
-  spine_ani_config_ = ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), IntKey, BuildSpineAni);
-  spine_file_config_ = ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), IntKey, BuildSpineFile);
-  spine_clip_config_ = ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), IntKey, BuildSpineClip);
-  spine_bone_config_ =
-      ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5), BoneKey, BuildSpineBone);
+  charge_config_ =
+      ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), IntKey, BuildCharge);
+  game_level_config_ =
+      ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), IntKey, BuildGameLevel);
+  spine_ani_config_ =
+      ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), IntKey, BuildSpineAni);
+  spine_file_config_ =
+      ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), IntKey, BuildSpineFile);
+  spine_clip_config_ =
+      ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), IntKey, BuildSpineClip);
+  spine_bone_config_ = ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5),
+                                                                         BoneKey, BuildSpineBone);
   spine_bone_display_overlay_config_ = ParseTable<std::string, SpineBoneDisplayOverlayConfigItem, 6>(
       6, "SpineBoneDisplayOverlayConfig", section(6), TextKey, BuildOverlay);
   {
@@ -269,12 +281,16 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
     spine_bone_display_overlay_config_map_ =
         std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex>(holder, &holder->index);
   }
-  sf_ani_file_config_ = ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), IntKey, BuildSFAniFile);
-  effect_ani_config_ = ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), IntKey, BuildEffectAni);
-  editor_base_config_ =
-      ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9), IntKey, BuildEditorBase);
-  game_asset_config_ = ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), IntKey, BuildGameAsset);
-  audio_file_config_ = ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), IntKey, BuildAudioFile);
+  sf_ani_file_config_ =
+      ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), IntKey, BuildSFAniFile);
+  effect_ani_config_ =
+      ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), IntKey, BuildEffectAni);
+  editor_base_config_ = ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9),
+                                                                     IntKey, BuildEditorBase);
+  game_asset_config_ =
+      ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), IntKey, BuildGameAsset);
+  audio_file_config_ =
+      ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), IntKey, BuildAudioFile);
 
   // Section 12: one record of eight audio ids; further cells are ignored.
   std::string_view s = section(12);
@@ -303,8 +319,8 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
       throw;
     }
   }
-  audio_config_ = std::make_shared<const ::AudioConfig>("AudioConfig", ids[0], ids[1], ids[2], ids[3], ids[4], ids[5],
-                                                        ids[6], ids[7]);
+  audio_config_ = std::make_shared<const ::AudioConfig>("AudioConfig", ids[0], ids[1], ids[2], ids[3], ids[4],
+                                                        ids[5], ids[6], ids[7]);
 }
 
 void ConfigMgr::Reset() {

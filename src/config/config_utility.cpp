@@ -216,7 +216,9 @@ class Pending {
     }
   }
   bool Empty() const { return spilled_ ? buf_.empty() : b_ == e_; }
-  std::string_view View() const { return spilled_ ? std::string_view(buf_) : std::string_view(base_ + b_, e_ - b_); }
+  std::string_view View() const {
+    return spilled_ ? std::string_view(buf_) : std::string_view(base_ + b_, e_ - b_);
+  }
   void Clear() {
     spilled_ = false;
     buf_.clear();
@@ -558,7 +560,8 @@ void ForEachCodePoint(std::string_view s, F&& f) {
     uint32_t cp = p[0];
     if (len == 2) cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
     if (len == 3) cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    if (len == 4) cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    if (len == 4)
+      cp = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
     f(cp);
     p += len;
   }
@@ -585,8 +588,12 @@ std::string TextToBytes(ConfigUtility::Encoding encoding, std::string_view text)
   };
   ForEachCodePoint(text, [&](uint32_t cp) {
     switch (encoding) {
-      case E::ASCII: out.push_back(cp < 0x80 ? static_cast<char>(cp) : '?'); break;
-      case E::Latin1: out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?'); break;
+      case E::ASCII:
+        out.push_back(cp < 0x80 ? static_cast<char>(cp) : '?');
+        break;
+      case E::Latin1:
+        out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
+        break;
       default:
         if (cp < 0x10000) {
           unit16(cp);

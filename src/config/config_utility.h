@@ -92,8 +92,7 @@ class ConfigUtility {
   /// The rows of the keys in key order, by the logging lookup: a missing key
   /// logs one error and gives a null entry.
   template <class K, class V>
-  static std::vector<const V*> GetLinkedConfigs(const std::vector<K>& keys,
-                                                const BaseConfig<K, V>& table) {
+  static std::vector<const V*> GetLinkedConfigs(const std::vector<K>& keys, const BaseConfig<K, V>& table) {
     std::vector<const V*> rows;
     rows.reserve(keys.size());
     for (const K& key : keys) rows.push_back(table.Get(key, true));

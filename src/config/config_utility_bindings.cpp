@@ -66,8 +66,10 @@ ENGINE_JS_CLASS(ConfigUtility, "ConfigUtility") {
   // The encoding travels as its ConfigUtility::Encoding number; the forms
   // without it read UTF-8. A null text raises the argument error.
   using OptText = const std::optional<std::string>&;
-  c.StaticMethod("EncodeBase64", [](U::Encoding encoding, OptText text) { return U::EncodeBase64(Checked(encoding), text); });
+  c.StaticMethod("EncodeBase64",
+                 [](U::Encoding encoding, OptText text) { return U::EncodeBase64(Checked(encoding), text); });
   c.StaticMethod("EncodeBase64", [](OptText text) { return U::EncodeBase64(text); });
-  c.StaticMethod("DecodeBase64", [](U::Encoding encoding, OptText text) { return U::DecodeBase64(Checked(encoding), text); });
+  c.StaticMethod("DecodeBase64",
+                 [](U::Encoding encoding, OptText text) { return U::DecodeBase64(Checked(encoding), text); });
   c.StaticMethod("DecodeBase64", [](OptText text) { return U::DecodeBase64(text); });
 }

@@ -16,8 +16,10 @@
 
 std::string GameSocketTypeName(GameSocketType type) {
   switch (type) {
-    case GameSocketType::Main: return "Main";
-    case GameSocketType::Chat: return "Chat";
+    case GameSocketType::Main:
+      return "Main";
+    case GameSocketType::Chat:
+      return "Chat";
   }
   return std::to_string(static_cast<int>(type));
 }

@@ -25,8 +25,8 @@ struct Outcome {
 struct Request {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
-  std::string body;       // request body (kept alive for curl)
-  std::string response;   // response body
+  std::string body;      // request body (kept alive for curl)
+  std::string response;  // response body
   std::string status_line;
   char errbuf[CURL_ERROR_SIZE] = {};
   CancellationToken token;
@@ -69,7 +69,8 @@ size_t OnHeader(char* ptr, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-void Finish(const std::shared_ptr<Request>& r, CURLcode code, std::vector<std::pair<std::shared_ptr<Request>, Outcome>>& out) {
+void Finish(const std::shared_ptr<Request>& r, CURLcode code,
+            std::vector<std::pair<std::shared_ptr<Request>, Outcome>>& out) {
   Outcome o;
   long status = 0;
   curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -233,7 +234,8 @@ engine::Task<HttpResult> HttpUtils::Post(const std::string& url, const std::opti
   auto r = MakeRequest(url, timeout);
   r->token = std::move(cancellationToken);
   SetPostBody(*r, EncodeForm(fields ? *fields : HttpFields{}));
-  r->AddHeader("Content-Type: " + (header.empty() ? std::string("application/x-www-form-urlencoded") : header));
+  r->AddHeader("Content-Type: " +
+               (header.empty() ? std::string("application/x-www-form-urlencoded") : header));
   co_return co_await PostRequest(std::move(r));
 }
 
@@ -243,7 +245,8 @@ std::string HttpUtils::EncodeForm(const HttpFields& fields) {
   static const char* kHex = "0123456789ABCDEF";
   auto enc = [](const std::string& s, std::string& out) {
     for (unsigned char c : s) {
-      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == '-' || c == '.' || c == '_') {
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' ||
+          c == '-' || c == '.' || c == '_') {
         out.push_back(static_cast<char>(c));
       } else if (c == ' ') {
         out.push_back('+');

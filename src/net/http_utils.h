@@ -82,7 +82,8 @@ class HttpUtils {
                                        const std::string& header = kDefaultHeader,
                                        CancellationToken cancellationToken = {});
   /// POSTs the fields form-encoded; a non-empty `header` replaces the form's content type.
-  static engine::Task<HttpResult> Post(const std::string& url, const std::optional<HttpFields>& fields = std::nullopt,
+  static engine::Task<HttpResult> Post(const std::string& url,
+                                       const std::optional<HttpFields>& fields = std::nullopt,
                                        int timeout = 10, const std::string& header = kDefaultHeader,
                                        CancellationToken cancellationToken = {});
 

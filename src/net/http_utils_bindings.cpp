@@ -15,19 +15,22 @@ using TextDelegate = engine::Delegate<void(const std::string&)>;
 
 HttpFields ToFields(const std::vector<std::vector<std::string>>& pairs) {
   HttpFields out;
-  for (const auto& p : pairs) out.emplace_back(p.size() > 0 ? p[0] : std::string(), p.size() > 1 ? p[1] : std::string());
+  for (const auto& p : pairs)
+    out.emplace_back(p.size() > 0 ? p[0] : std::string(), p.size() > 1 ? p[1] : std::string());
   return out;
 }
 
 // Coroutines take their parameters by value: the script's arguments are gone
 // once the call returns.
-engine::Task<std::shared_ptr<HttpResult>> PostForm(std::string url, std::vector<std::vector<std::string>> fields,
-                                                   int timeout, std::string header) {
+engine::Task<std::shared_ptr<HttpResult>> PostForm(std::string url,
+                                                   std::vector<std::vector<std::string>> fields, int timeout,
+                                                   std::string header) {
   HttpResult r = co_await HttpUtils::Post(url, std::optional<HttpFields>(ToFields(fields)), timeout, header);
   co_return std::make_shared<HttpResult>(std::move(r));
 }
 
-engine::Task<std::shared_ptr<HttpResult>> PostText(std::string url, std::string data, int timeout, std::string header) {
+engine::Task<std::shared_ptr<HttpResult>> PostText(std::string url, std::string data, int timeout,
+                                                   std::string header) {
   HttpResult r = co_await HttpUtils::Post(url, data, timeout, header);
   co_return std::make_shared<HttpResult>(std::move(r));
 }
@@ -51,7 +54,8 @@ ENGINE_JS_CLASS(HttpUtils, "HttpUtils") {
         HttpUtils::RequestGetText(url, std::move(cb), timeout);
       },
       js::Defaults(10));
-  c.StaticMethod("Post", &PostForm,
-                 js::Defaults(std::vector<std::vector<std::string>>{}, 10, std::string(HttpUtils::kDefaultHeader)));
+  c.StaticMethod(
+      "Post", &PostForm,
+      js::Defaults(std::vector<std::vector<std::string>>{}, 10, std::string(HttpUtils::kDefaultHeader)));
   c.StaticMethod("Post", &PostText, js::Defaults(std::string(), 10, std::string(HttpUtils::kDefaultHeader)));
 }

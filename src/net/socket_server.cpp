@@ -39,8 +39,14 @@ enum class SendKind { Message, Handshake, Heartbeat };
 
 struct SocketServer::Net {
   explicit Net(SocketServer& s)
-      : owner(s), name(GameSocketTypeName(s.socket_type_)), io(1), loop_timer(io), connect_timer(io),
-        resolver(io), _socket(io), reader(net_frame::MaxFrameLengthFromSettings()),
+      : owner(s),
+        name(GameSocketTypeName(s.socket_type_)),
+        io(1),
+        loop_timer(io),
+        connect_timer(io),
+        resolver(io),
+        _socket(io),
+        reader(net_frame::MaxFrameLengthFromSettings()),
         scramble_key(net_frame::ScrambleKeyFromSettings()),
         connect_timeout(BuildConfig::GetDouble(net_frame::kConnectTimeoutSetting, 0)) {}
 
@@ -146,9 +152,14 @@ struct SocketServer::Net {
     while (!closing() && owner.netThreadOperators.TryDequeue(op)) {
       try {
         switch (op.type) {
-          case 7: SonThreadSendMessage(op); break;
-          case 6: SonThreadConnect(op); break;
-          default: throw std::runtime_error("not found net operator: " + std::to_string(op.type));
+          case 7:
+            SonThreadSendMessage(op);
+            break;
+          case 6:
+            SonThreadConnect(op);
+            break;
+          default:
+            throw std::runtime_error("not found net operator: " + std::to_string(op.type));
         }
       } catch (const std::exception& e) {
         engine::LogError(e.what());
@@ -183,8 +194,8 @@ struct SocketServer::Net {
       return;
     }
     if (connect_timeout > 0) {
-      connect_timer.expires_after(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(connect_timeout)));
+      connect_timer.expires_after(
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(connect_timeout)));
       connect_timer.async_wait([this](const asio::error_code& ec) {
         if (ec || connect_done || closing()) return;
         connect_done = true;
@@ -195,18 +206,18 @@ struct SocketServer::Net {
         Close();
       });
     }
-    resolver.async_resolve(asio::ip::tcp::v4(), op.ip, std::to_string(port),
-                           [this](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
-                             if (connect_done || closing()) return;
-                             if (ec) {
-                               OnConnected(ec);
-                               return;
-                             }
-                             asio::async_connect(_socket, results,
-                                                 [this](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) {
-                                                   OnConnected(ec2);
-                                                 });
-                           });
+    resolver.async_resolve(
+        asio::ip::tcp::v4(), op.ip, std::to_string(port),
+        [this](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
+          if (connect_done || closing()) return;
+          if (ec) {
+            OnConnected(ec);
+            return;
+          }
+          asio::async_connect(
+              _socket, results,
+              [this](const asio::error_code& ec2, const asio::ip::tcp::endpoint&) { OnConnected(ec2); });
+        });
   }
 
   void OnConnected(const asio::error_code& ec) {
@@ -277,7 +288,9 @@ struct SocketServer::Net {
         _hbTimeoutCDEnabled = false;
         _hbTimeoutCD = _hbTimeoutDuration;
         break;
-      case net_frame::kTypeHandshake: DealHandshake(*f.content, failure); break;
+      case net_frame::kTypeHandshake:
+        DealHandshake(*f.content, failure);
+        break;
       case net_frame::kTypeMessage: {
         net_frame::Scramble(f.content->data(), f.content->size(), scramble_key);
         NetOperator op = NetOperator::Make(1, f.mainKey, f.sonKey);
@@ -285,7 +298,8 @@ struct SocketServer::Net {
         owner.mainThreadOperators.Enqueue(std::move(op));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -316,7 +330,8 @@ struct SocketServer::Net {
 
   void SonThreadSendMessage(const NetOperator& op) {
     if (!op.content2) throw std::invalid_argument("SendMessage: data is null");
-    QueueWrite(net_frame::EncodeMessage(op.mainKey, op.sonKey, op.content2.get(), scramble_key), SendKind::Message);
+    QueueWrite(net_frame::EncodeMessage(op.mainKey, op.sonKey, op.content2.get(), scramble_key),
+               SendKind::Message);
   }
 
   void QueueWrite(engine::Bytes frame, SendKind kind) {
@@ -389,7 +404,8 @@ struct SocketServer::Net {
   }
 
   void OnHBTimeout() {
-    engine::LogWarning("心跳超时！！" + net_frame::FloatDefaultText(_hbTimeoutDuration) + "_" + net_frame::FloatDefaultText(_hbTimeoutCD) + "_" + name);
+    engine::LogWarning("心跳超时！！" + net_frame::FloatDefaultText(_hbTimeoutDuration) + "_" +
+                       net_frame::FloatDefaultText(_hbTimeoutCD) + "_" + name);
     Close();
   }
 };
@@ -500,8 +516,11 @@ void SocketServer::FixedUpdate(float deltaTime) {
         case 3:
           EventCenter::Dispatch(TSEvent::SocketOnOpen, {engine::Object(static_cast<int>(socket_type_))});
           break;
-        case 4: NetMgr::Instance()->OnCloseRequest(this); break;
-        default: throw std::runtime_error("not found net operator: " + std::to_string(op.type));
+        case 4:
+          NetMgr::Instance()->OnCloseRequest(this);
+          break;
+        default:
+          throw std::runtime_error("not found net operator: " + std::to_string(op.type));
       }
     } catch (const std::exception& e) {
       engine::LogError(e.what());

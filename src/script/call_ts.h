@@ -10,7 +10,8 @@
 
 class CallTS {
  public:
-  using LangFunc = engine::Delegate<std::string(const std::string& key, const std::vector<std::string>& args)>;
+  using LangFunc =
+      engine::Delegate<std::string(const std::string& key, const std::vector<std::string>& args)>;
   using TickFunc = engine::Delegate<void(float)>;
   using ProtoFunc = engine::Delegate<void(int mainKey, int sonKey, engine::ByteArray buffer)>;
 

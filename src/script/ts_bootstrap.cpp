@@ -8,7 +8,8 @@ ENGINE_REGISTER_COMPONENT(TSBootstrap, "TSBootstrap")
 
 void TSBootstrap::Deserialize(const nlohmann::json& fields) {
   fields_ = fields;
-  if (fields.contains("contentRoot") && fields["contentRoot"].is_string()) contentRoot = fields["contentRoot"];
+  if (fields.contains("contentRoot") && fields["contentRoot"].is_string())
+    contentRoot = fields["contentRoot"];
   if (fields.contains("mainScript") && fields["mainScript"].is_string()) mainScript = fields["mainScript"];
 }
 
@@ -16,8 +17,8 @@ void TSBootstrap::Start() {
   if (started_) return;
   started_ = true;
   if (!assets && !contentRoot.empty())
-    assets = std::make_shared<FolderScriptAssets>(contentRoot, std::map<std::string, std::vector<std::string>>{
-                                                                   {"ts", {mainScript}}});
+    assets = std::make_shared<FolderScriptAssets>(
+        contentRoot, std::map<std::string, std::vector<std::string>>{{"ts", {mainScript}}});
   if (!assets && !TSMain::Assets()) assets = std::make_shared<PackageScriptAssets>();
   if (assets) TSMain::SetAssets(assets);
   try {

@@ -51,11 +51,11 @@ std::string UtcNowRoundTrip() {
 }  // namespace
 
 std::vector<std::string> TSMain::JS_Files = {
-    std::string(kBridgeName) + "/init.mjs",    std::string(kBridgeName) + "/init_cpp.mjs",
-    std::string(kBridgeName) + "/log.mjs",     std::string(kBridgeName) + "/load.mjs",
-    std::string(kBridgeName) + "/modular.mjs", std::string(kBridgeName) + "/cpp.mjs",
-    std::string(kBridgeName) + "/timer.mjs",   std::string(kBridgeName) + "/events.mjs",
-    std::string(kBridgeName) + "/promises.mjs", std::string(kBridgeName) + "/polyfill.mjs",
+    std::string(kBridgeName) + "/init.mjs",      std::string(kBridgeName) + "/init_cpp.mjs",
+    std::string(kBridgeName) + "/log.mjs",       std::string(kBridgeName) + "/load.mjs",
+    std::string(kBridgeName) + "/modular.mjs",   std::string(kBridgeName) + "/cpp.mjs",
+    std::string(kBridgeName) + "/timer.mjs",     std::string(kBridgeName) + "/events.mjs",
+    std::string(kBridgeName) + "/promises.mjs",  std::string(kBridgeName) + "/polyfill.mjs",
     std::string(kBridgeName) + "/nodepatch.mjs", std::string(kBridgeName) + "/dispose.mjs",
 };
 
@@ -99,13 +99,17 @@ void TSMain::Init() {
   {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) _startupLogPath = path;
-    else engine::LogWarning(std::string("[TSStartup] 无法创建启动日志：") + std::strerror(errno ? errno : ENOENT));
+    if (out)
+      _startupLogPath = path;
+    else
+      engine::LogWarning(std::string("[TSStartup] 无法创建启动日志：") +
+                         std::strerror(errno ? errno : ENOENT));
   }
   const GameSettings& s = Settings();
-  Trace("Begin. Platform=" + engine::Device::platformName() + ", " + kEngineName + "=" + kEngineVersion + ", " +
-        "Ver=" + s.Ver + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " + "UseDevJS=" + Bool(s.UseDevJS) +
-        ", WaitForDebugger=" + Bool(s.WaitForDebugger) + ", " + "Log=" + _startupLogPath.value_or(""));
+  Trace("Begin. Platform=" + engine::Device::platformName() + ", " + kEngineName + "=" + kEngineVersion +
+        ", " + "Ver=" + s.Ver + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " +
+        "UseDevJS=" + Bool(s.UseDevJS) + ", WaitForDebugger=" + Bool(s.WaitForDebugger) + ", " +
+        "Log=" + _startupLogPath.value_or(""));
   try {
     InitJS();
   } catch (const std::exception& e) {

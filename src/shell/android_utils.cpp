@@ -37,7 +37,9 @@ std::shared_ptr<AndroidJavaObject> AndroidUtils::JavaObject() {
   return g_activity;
 }
 
-std::optional<std::string> AndroidUtils::GetWifiMacAddress() { return JavaObject()->CallString("getWifiMacAddress"); }
+std::optional<std::string> AndroidUtils::GetWifiMacAddress() {
+  return JavaObject()->CallString("getWifiMacAddress");
+}
 std::optional<std::string> AndroidUtils::GetMacAddress() { return JavaObject()->CallString("getMacAddress"); }
 std::optional<std::string> AndroidUtils::GetIMEI() { return JavaObject()->CallString("getIMEI"); }
 

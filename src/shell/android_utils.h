@@ -15,7 +15,8 @@
 class AndroidJavaObject {
  public:
   /// Calls a method answering a string (none for null); throws on failure.
-  std::optional<std::string> CallString(const std::string& method, const std::vector<engine::JavaArg>& args = {});
+  std::optional<std::string> CallString(const std::string& method,
+                                        const std::vector<engine::JavaArg>& args = {});
   /// Calls a method without a result.
   void Call(const std::string& method, const std::vector<engine::JavaArg>& args = {});
 };

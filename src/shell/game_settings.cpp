@@ -40,7 +40,8 @@ nlohmann::json& BuildSection() {
 // An int field takes only a JSON integer within range: the library would
 // otherwise cast a float such as 1e300 to int, which is undefined.
 int ToInt(const nlohmann::json& v, const char* key) {
-  if (!v.is_number_integer()) throw SettingsError(std::string("settings field ") + key + " has the wrong type");
+  if (!v.is_number_integer())
+    throw SettingsError(std::string("settings field ") + key + " has the wrong type");
   bool fits = v.is_number_unsigned()
                   ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
                   : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
@@ -83,11 +84,16 @@ void ReadEnum(const nlohmann::json& s, const char* key, E& out, std::initializer
 
 DevicePlatform GameSettings::ActualDevicePlatform() {
   switch (engine::Device::platform()) {
-    case engine::RuntimePlatform::WindowsPlayer: return DevicePlatform::Windows;
-    case engine::RuntimePlatform::WindowsEditor: return DevicePlatform::WindowsEditor;
-    case engine::RuntimePlatform::IPhonePlayer: return DevicePlatform::IOS;
-    case engine::RuntimePlatform::Android: return DevicePlatform::Android;
-    case engine::RuntimePlatform::Other: break;
+    case engine::RuntimePlatform::WindowsPlayer:
+      return DevicePlatform::Windows;
+    case engine::RuntimePlatform::WindowsEditor:
+      return DevicePlatform::WindowsEditor;
+    case engine::RuntimePlatform::IPhonePlayer:
+      return DevicePlatform::IOS;
+    case engine::RuntimePlatform::Android:
+      return DevicePlatform::Android;
+    case engine::RuntimePlatform::Other:
+      break;
   }
   engine::LogError("ActualDevicePlatform unrecognized platform: " + engine::Device::platformName());
   return DevicePlatform::Auto;
@@ -165,7 +171,8 @@ std::shared_ptr<GameSettings> LoadSettingsFile(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw SettingsError("settings file " + path + " is not a JSON object");
+  if (j.is_discarded() || !j.is_object())
+    throw SettingsError("settings file " + path + " is not a JSON object");
   auto g = GameSettings::FromJson(j.value("GameSettings", nlohmann::json::object()));
   if (auto it = j.find("GameConst"); it != j.end() && it->is_object())
     Read(*it, "r5vVisibleUrl", GameConst::r5vVisibleUrl);

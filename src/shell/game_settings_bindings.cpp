@@ -16,7 +16,8 @@ struct Conv<engine::Font> {
   static engine::Font From(CallCtx& c, v8::Local<v8::Value> v) {
     engine::Font f;
     v8::Local<v8::Value> n;
-    if (v->IsObject() && v.As<v8::Object>()->Get(c.Ctx(), Str(c.isolate, "name")).ToLocal(&n) && n->IsString())
+    if (v->IsObject() && v.As<v8::Object>()->Get(c.Ctx(), Str(c.isolate, "name")).ToLocal(&n) &&
+        n->IsString())
       f.name = ToUtf8(c.isolate, n);
     return f;
   }
@@ -67,7 +68,8 @@ ENGINE_JS_CLASS(GameSettings, "GameSettings") {
   // Instance properties beside DevicePlatform_Int (read as
   // GameSettings.Inst.ActualDevicePlatform); only Inst and DEV are static.
   c.Property("ActualDevicePlatform", [](GameSettings&) { return GameSettings::ActualDevicePlatform(); });
-  c.Property("ActualDevicePlatform_Int", [](GameSettings&) { return GameSettings::ActualDevicePlatform_Int(); });
+  c.Property("ActualDevicePlatform_Int",
+             [](GameSettings&) { return GameSettings::ActualDevicePlatform_Int(); });
   c.Method("AssignToStatic", &GameSettings::AssignToStatic);
 }
 

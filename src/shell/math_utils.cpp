@@ -50,8 +50,7 @@ float MathUtils::getRadian(float angle) {
 }
 
 float MathUtils::getRadian2(float p1X, float p1Y, float p2X, float p2Y) {
-  return static_cast<float>(std::atan2(static_cast<double>(p2Y - p1Y),
-                                       static_cast<double>(p2X - p1X)));
+  return static_cast<float>(std::atan2(static_cast<double>(p2Y - p1Y), static_cast<double>(p2X - p1X)));
 }
 
 float MathUtils::getAngle2(float x1, float y1, float x2, float y2) {
@@ -74,8 +73,7 @@ bool MathUtils::scoreAHit(float rate) {
   return static_cast<float>(r) <= rate;
 }
 
-float MathUtils::roundTableCrit(const std::vector<float>& rateArr,
-                                const std::vector<float>& critMulArr) {
+float MathUtils::roundTableCrit(const std::vector<float>& rateArr, const std::vector<float>& critMulArr) {
   int32_t r = Random().Range(0, 10000);
   for (size_t i = 0; i < rateArr.size(); ++i) {
     if (static_cast<float>(r) < rateArr[i]) return critMulArr.at(i);
@@ -97,19 +95,18 @@ std::vector<float> MathUtils::rotationPoint(float x, float y, float rotation) {
   return {x * c - y * s, x * s + y * c};
 }
 
-bool MathUtils::inRect(float x, float y, float width, float height, float rotation,
-                       float centerX, float centerY) {
+bool MathUtils::inRect(float x, float y, float width, float height, float rotation, float centerX,
+                       float centerY) {
   double theta = static_cast<double>(rotation) * -0.017453292519943295;
   float c = Cos(theta), s = Sin(theta);
   float dx = x - centerX, dy = y - centerY;
   float rx = c * dx - s * dy + centerX;
   float ry = s * dx + c * dy + centerY;
-  return centerX - width / 2.0f < rx && rx < centerX + width / 2.0f &&
-         centerY - height / 2.0f < ry && ry < centerY + height / 2.0f;
+  return centerX - width / 2.0f < rx && rx < centerX + width / 2.0f && centerY - height / 2.0f < ry &&
+         ry < centerY + height / 2.0f;
 }
 
-bool MathUtils::inTriangle(float x, float y, float x1, float y1, float x2, float y2, float x3,
-                           float y3) {
+bool MathUtils::inTriangle(float x, float y, float x1, float y1, float x2, float y2, float x3, float y3) {
   float ux = x2 - x1, uy = y2 - y1;
   float wx = x3 - x1, wy = y3 - y1;
   float px = x - x1, py = y - y1;

@@ -52,8 +52,7 @@ class MathUtils {
   static bool scoreAHit(float rate);
   /// Multiplier at the first cumulative rate above the roll, else 1.
   /// Throws std::out_of_range when critMulArr is shorter than the index found.
-  static float roundTableCrit(const std::vector<float>& rateArr,
-                              const std::vector<float>& critMulArr);
+  static float roundTableCrit(const std::vector<float>& rateArr, const std::vector<float>& critMulArr);
   /// A uniformly chosen element; std::out_of_range for an empty list.
   template <typename T>
   static T randomArray(const std::vector<T>& arr) {
@@ -73,8 +72,7 @@ class MathUtils {
   static bool inRect(float x, float y, float width, float height, float rotation, float centerX,
                      float centerY);
   /// Inside the triangle or on its edges; a degenerate triangle holds no point.
-  static bool inTriangle(float x, float y, float x1, float y1, float x2, float y2, float x3,
-                         float y3);
+  static bool inTriangle(float x, float y, float x1, float y1, float x2, float y2, float x3, float y3);
   /// Within distance r of the centre, edge included.
   static bool inCircle(float x, float y, float centerX, float centerY, float r);
 };

@@ -8,8 +8,7 @@
 
 namespace {
 
-const std::array<const char*, 10> chnNumChar = {"零", "一", "二", "三", "四",
-                                                "五", "六", "七", "八", "九"};
+const std::array<const char*, 10> chnNumChar = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 const std::array<const char*, 5> chnUnitSection = {"", "万", "亿", "万亿", "亿亿"};
 const std::array<const char*, 4> chnUnitChar = {"", "十", "百", "千"};
 constexpr std::string_view UILangPlaceholder = "UI@";

@@ -32,14 +32,12 @@ void ElasticParams(float c, float d, float& a, float& p, float& s) {
 }
 
 const char* const kNames[] = {
-    "Linear",          "EaseInQuad",       "EaseOutQuad",    "EaseInOutQuad",
-    "EaseInCubic",     "EaseOutCubic",     "EaseInOutCubic", "EaseInQuart",
-    "EaseOutQuart",    "EaseInOutQuart",   "EaseInQuint",    "EaseOutQuint",
-    "EaseInOutQuint",  "EaseInSine",       "EaseOutSine",    "EaseInOutSine",
-    "EaseInExpo",      "EaseOutExpo",      "EaseInOutExpo",  "EaseInCirc",
-    "EaseOutCirc",     "EaseInOutCirc",    "EaseInElastic",  "EaseOutElastic",
-    "EaseInOutElastic", "EaseInBack",      "EaseOutBack",    "EaseInOutBack",
-    "EaseInBounce",    "EaseOutBounce",    "EaseInOutBounce",
+    "Linear",           "EaseInQuad",  "EaseOutQuad",  "EaseInOutQuad",  "EaseInCubic",   "EaseOutCubic",
+    "EaseInOutCubic",   "EaseInQuart", "EaseOutQuart", "EaseInOutQuart", "EaseInQuint",   "EaseOutQuint",
+    "EaseInOutQuint",   "EaseInSine",  "EaseOutSine",  "EaseInOutSine",  "EaseInExpo",    "EaseOutExpo",
+    "EaseInOutExpo",    "EaseInCirc",  "EaseOutCirc",  "EaseInOutCirc",  "EaseInElastic", "EaseOutElastic",
+    "EaseInOutElastic", "EaseInBack",  "EaseOutBack",  "EaseInOutBack",  "EaseInBounce",  "EaseOutBounce",
+    "EaseInOutBounce",
 };
 constexpr int kCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
 
@@ -117,12 +115,8 @@ float Tween::EaseInOutQuint(float t, float b, float c, float d) {
   return c / 2.0f * (h2 * h2 * h2 * h2 * h2 + 2.0f) + b;
 }
 
-float Tween::EaseInSine(float t, float b, float c, float d) {
-  return c - c * Cos(t / d * kHalfPi) + b;
-}
-float Tween::EaseOutSine(float t, float b, float c, float d) {
-  return c * Sin(t / d * kHalfPi) + b;
-}
+float Tween::EaseInSine(float t, float b, float c, float d) { return c - c * Cos(t / d * kHalfPi) + b; }
+float Tween::EaseOutSine(float t, float b, float c, float d) { return c * Sin(t / d * kHalfPi) + b; }
 float Tween::EaseInOutSine(float t, float b, float c, float d) {
   return -c / 2.0f * (Cos(t * kPi / d) - 1.0f) + b;
 }
@@ -229,37 +223,68 @@ float Tween::EaseInOutBounce(float t, float b, float c, float d) {
 float Tween::Eval(TweenFunction tf, float t, float b, float tv, float d) {
   float c = tv - b;
   switch (tf) {
-    case TweenFunction::Linear: return Linear(t, b, c, d);
-    case TweenFunction::EaseInQuad: return EaseInQuad(t, b, c, d);
-    case TweenFunction::EaseOutQuad: return EaseOutQuad(t, b, c, d);
-    case TweenFunction::EaseInOutQuad: return EaseInOutQuad(t, b, c, d);
-    case TweenFunction::EaseInCubic: return EaseInCubic(t, b, c, d);
-    case TweenFunction::EaseOutCubic: return EaseOutCubic(t, b, c, d);
-    case TweenFunction::EaseInOutCubic: return EaseInOutCubic(t, b, c, d);
-    case TweenFunction::EaseInQuart: return EaseInQuart(t, b, c, d);
-    case TweenFunction::EaseOutQuart: return EaseOutQuart(t, b, c, d);
-    case TweenFunction::EaseInOutQuart: return EaseInOutQuart(t, b, c, d);
-    case TweenFunction::EaseInQuint: return EaseInQuint(t, b, c, d);
-    case TweenFunction::EaseOutQuint: return EaseOutQuint(t, b, c, d);
-    case TweenFunction::EaseInOutQuint: return EaseInOutQuint(t, b, c, d);
-    case TweenFunction::EaseInSine: return EaseInSine(t, b, c, d);
-    case TweenFunction::EaseOutSine: return EaseOutSine(t, b, c, d);
-    case TweenFunction::EaseInOutSine: return EaseInOutSine(t, b, c, d);
-    case TweenFunction::EaseInExpo: return EaseInExpo(t, b, c, d);
-    case TweenFunction::EaseOutExpo: return EaseOutExpo(t, b, c, d);
-    case TweenFunction::EaseInOutExpo: return EaseInOutExpo(t, b, c, d);
-    case TweenFunction::EaseInCirc: return EaseInCirc(t, b, c, d);
-    case TweenFunction::EaseOutCirc: return EaseOutCirc(t, b, c, d);
-    case TweenFunction::EaseInOutCirc: return EaseInOutCirc(t, b, c, d);
-    case TweenFunction::EaseInElastic: return EaseInElastic(t, b, c, d, 0.0f, 0.0f);
-    case TweenFunction::EaseOutElastic: return EaseOutElastic(t, b, c, d, 0.0f, 0.0f);
-    case TweenFunction::EaseInOutElastic: return EaseInOutElastic(t, b, c, d, 0.0f, 0.0f);
-    case TweenFunction::EaseInBack: return EaseInBack(t, b, c, d, kDefaultOvershoot);
-    case TweenFunction::EaseOutBack: return EaseOutBack(t, b, c, d, kDefaultOvershoot);
-    case TweenFunction::EaseInOutBack: return EaseInOutBack(t, b, c, d, kDefaultOvershoot);
-    case TweenFunction::EaseInBounce: return EaseInBounce(t, b, c, d);
-    case TweenFunction::EaseOutBounce: return EaseOutBounce(t, b, c, d);
-    case TweenFunction::EaseInOutBounce: return EaseInOutBounce(t, b, c, d);
+    case TweenFunction::Linear:
+      return Linear(t, b, c, d);
+    case TweenFunction::EaseInQuad:
+      return EaseInQuad(t, b, c, d);
+    case TweenFunction::EaseOutQuad:
+      return EaseOutQuad(t, b, c, d);
+    case TweenFunction::EaseInOutQuad:
+      return EaseInOutQuad(t, b, c, d);
+    case TweenFunction::EaseInCubic:
+      return EaseInCubic(t, b, c, d);
+    case TweenFunction::EaseOutCubic:
+      return EaseOutCubic(t, b, c, d);
+    case TweenFunction::EaseInOutCubic:
+      return EaseInOutCubic(t, b, c, d);
+    case TweenFunction::EaseInQuart:
+      return EaseInQuart(t, b, c, d);
+    case TweenFunction::EaseOutQuart:
+      return EaseOutQuart(t, b, c, d);
+    case TweenFunction::EaseInOutQuart:
+      return EaseInOutQuart(t, b, c, d);
+    case TweenFunction::EaseInQuint:
+      return EaseInQuint(t, b, c, d);
+    case TweenFunction::EaseOutQuint:
+      return EaseOutQuint(t, b, c, d);
+    case TweenFunction::EaseInOutQuint:
+      return EaseInOutQuint(t, b, c, d);
+    case TweenFunction::EaseInSine:
+      return EaseInSine(t, b, c, d);
+    case TweenFunction::EaseOutSine:
+      return EaseOutSine(t, b, c, d);
+    case TweenFunction::EaseInOutSine:
+      return EaseInOutSine(t, b, c, d);
+    case TweenFunction::EaseInExpo:
+      return EaseInExpo(t, b, c, d);
+    case TweenFunction::EaseOutExpo:
+      return EaseOutExpo(t, b, c, d);
+    case TweenFunction::EaseInOutExpo:
+      return EaseInOutExpo(t, b, c, d);
+    case TweenFunction::EaseInCirc:
+      return EaseInCirc(t, b, c, d);
+    case TweenFunction::EaseOutCirc:
+      return EaseOutCirc(t, b, c, d);
+    case TweenFunction::EaseInOutCirc:
+      return EaseInOutCirc(t, b, c, d);
+    case TweenFunction::EaseInElastic:
+      return EaseInElastic(t, b, c, d, 0.0f, 0.0f);
+    case TweenFunction::EaseOutElastic:
+      return EaseOutElastic(t, b, c, d, 0.0f, 0.0f);
+    case TweenFunction::EaseInOutElastic:
+      return EaseInOutElastic(t, b, c, d, 0.0f, 0.0f);
+    case TweenFunction::EaseInBack:
+      return EaseInBack(t, b, c, d, kDefaultOvershoot);
+    case TweenFunction::EaseOutBack:
+      return EaseOutBack(t, b, c, d, kDefaultOvershoot);
+    case TweenFunction::EaseInOutBack:
+      return EaseInOutBack(t, b, c, d, kDefaultOvershoot);
+    case TweenFunction::EaseInBounce:
+      return EaseInBounce(t, b, c, d);
+    case TweenFunction::EaseOutBounce:
+      return EaseOutBounce(t, b, c, d);
+    case TweenFunction::EaseInOutBounce:
+      return EaseInOutBounce(t, b, c, d);
   }
   NotFound(tf);
 }
@@ -267,48 +292,52 @@ float Tween::Eval(TweenFunction tf, float t, float b, float tv, float d) {
 float Tween::Eval(TweenFunction tf, float t, float b, float tv, float d, float a, float p) {
   float c = tv - b;
   switch (tf) {
-    case TweenFunction::EaseInElastic: return EaseInElastic(t, b, c, d, a, p);
-    case TweenFunction::EaseOutElastic: return EaseOutElastic(t, b, c, d, a, p);
-    case TweenFunction::EaseInOutElastic: return EaseInOutElastic(t, b, c, d, a, p);
-    default: NotFound(tf);
+    case TweenFunction::EaseInElastic:
+      return EaseInElastic(t, b, c, d, a, p);
+    case TweenFunction::EaseOutElastic:
+      return EaseOutElastic(t, b, c, d, a, p);
+    case TweenFunction::EaseInOutElastic:
+      return EaseInOutElastic(t, b, c, d, a, p);
+    default:
+      NotFound(tf);
   }
 }
 
 float Tween::Eval(TweenFunction tf, float t, float b, float tv, float d, float s) {
   float c = tv - b;
   switch (tf) {
-    case TweenFunction::EaseInBack: return EaseInBack(t, b, c, d, s);
-    case TweenFunction::EaseOutBack: return EaseOutBack(t, b, c, d, s);
-    case TweenFunction::EaseInOutBack: return EaseInOutBack(t, b, c, d, s);
-    default: NotFound(tf);
+    case TweenFunction::EaseInBack:
+      return EaseInBack(t, b, c, d, s);
+    case TweenFunction::EaseOutBack:
+      return EaseOutBack(t, b, c, d, s);
+    case TweenFunction::EaseInOutBack:
+      return EaseInOutBack(t, b, c, d, s);
+    default:
+      NotFound(tf);
   }
 }
 
 // Each component is eased on its own with its own change.
-engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                            float d) {
+engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d) {
   return {Eval(tf, t, b.x, tv.x, d), Eval(tf, t, b.y, tv.y, d), Eval(tf, t, b.z, tv.z, d)};
 }
-engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                            float d, float a, float p) {
-  return {Eval(tf, t, b.x, tv.x, d, a, p), Eval(tf, t, b.y, tv.y, d, a, p),
-          Eval(tf, t, b.z, tv.z, d, a, p)};
+engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d,
+                            float a, float p) {
+  return {Eval(tf, t, b.x, tv.x, d, a, p), Eval(tf, t, b.y, tv.y, d, a, p), Eval(tf, t, b.z, tv.z, d, a, p)};
 }
-engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                            float d, float s) {
-  return {Eval(tf, t, b.x, tv.x, d, s), Eval(tf, t, b.y, tv.y, d, s),
-          Eval(tf, t, b.z, tv.z, d, s)};
+engine::Vector3 Tween::Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d,
+                            float s) {
+  return {Eval(tf, t, b.x, tv.x, d, s), Eval(tf, t, b.y, tv.y, d, s), Eval(tf, t, b.z, tv.z, d, s)};
 }
-engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                            float d) {
+engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d) {
   return {Eval(tf, t, b.x, tv.x, d), Eval(tf, t, b.y, tv.y, d)};
 }
-engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                            float d, float a, float p) {
+engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d,
+                            float a, float p) {
   return {Eval(tf, t, b.x, tv.x, d, a, p), Eval(tf, t, b.y, tv.y, d, a, p)};
 }
-engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                            float d, float s) {
+engine::Vector2 Tween::Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d,
+                            float s) {
   return {Eval(tf, t, b.x, tv.x, d, s), Eval(tf, t, b.y, tv.y, d, s)};
 }
 

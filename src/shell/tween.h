@@ -106,18 +106,16 @@ class Tween {
   static float Eval(TweenFunction tf, float t, float b, float tv, float d, float s);
 
   /// The same three forms per component of 3D and 2D vectors.
-  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                              float d);
-  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                              float d, float a, float p);
-  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv,
-                              float d, float s);
-  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                              float d);
-  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                              float d, float a, float p);
-  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv,
-                              float d, float s);
+  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d);
+  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d,
+                              float a, float p);
+  static engine::Vector3 Eval(TweenFunction tf, float t, engine::Vector3 b, engine::Vector3 tv, float d,
+                              float s);
+  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d);
+  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d,
+                              float a, float p);
+  static engine::Vector2 Eval(TweenFunction tf, float t, engine::Vector2 b, engine::Vector2 tv, float d,
+                              float s);
 };
 
 }  // namespace Utils

@@ -53,9 +53,11 @@ ENGINE_JS_CLASS(ScriptTestHolder, "ScriptTestHolder") {
   c.Property("started", [](H& h) { return h.started; });
   c.Property("head", [](H& h) { return h.head; });
   c.StaticProperty("Live", [] { return g_live; });
-  c.StaticProperty("Parked",
-                   [] { return static_cast<int>(GameObjectPool::Instance()->ParkedCount(ScriptTestHolder::GameObjectPath)); });
-  c.StaticProperty("Updates", [] { return static_cast<int>(Updatable::UpdatableMgr::Inst()->UpdateCount()); });
+  c.StaticProperty("Parked", [] {
+    return static_cast<int>(GameObjectPool::Instance()->ParkedCount(ScriptTestHolder::GameObjectPath));
+  });
+  c.StaticProperty("Updates",
+                   [] { return static_cast<int>(Updatable::UpdatableMgr::Inst()->UpdateCount()); });
   c.StaticMethod("CollectGarbage", [] {
     if (auto* env = engine::js::JsEnv::From(v8::Isolate::GetCurrent())) env->RequestGC();
   });

@@ -24,7 +24,8 @@ const json& Vectors() {
 
 std::string FromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -91,11 +92,14 @@ TEST(Base64, OtherEncodings) {
     std::string b64 = ConfigUtility::EncodeBase64(c.encoding, c.text);
     EXPECT_EQ(ConfigUtility::DecodeBase64Bytes(b64), c.bytes);
   }
-  EXPECT_EQ(ConfigUtility::DecodeBase64(E::Unicode, ConfigUtility::EncodeBase64(E::Unicode, "A中\xF0\x9F\x98\x80")),
-            "A中\xF0\x9F\x98\x80");
+  EXPECT_EQ(
+      ConfigUtility::DecodeBase64(E::Unicode, ConfigUtility::EncodeBase64(E::Unicode, "A中\xF0\x9F\x98\x80")),
+      "A中\xF0\x9F\x98\x80");
   // A lone surrogate and an odd trailing byte become U+FFFD.
-  EXPECT_EQ(ConfigUtility::DecodeBase64(E::Unicode, ConfigUtility::EncodeBase64Bytes(std::string("\x00\xD8\x41\x00\x42", 5))),
-            "\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+  EXPECT_EQ(ConfigUtility::DecodeBase64(
+                E::Unicode, ConfigUtility::EncodeBase64Bytes(std::string("\x00\xD8\x41\x00\x42", 5))),
+            "\xEF\xBF\xBD"
+            "A\xEF\xBF\xBD");
   EXPECT_EQ(ConfigUtility::DecodeBase64(E::ASCII, ConfigUtility::EncodeBase64Bytes("a\xC3\xA9")), "a??");
   EXPECT_EQ(ConfigUtility::DecodeBase64(E::Latin1, ConfigUtility::EncodeBase64Bytes("\xE9")), "é");
 }

@@ -50,7 +50,8 @@ TEST(BaseConfig, LoggedKeyText) {
   BaseConfig<SpineBoneType, SpineBoneConfigItem> bt("SpineBoneConfig", std::move(bones));
   ConfigData<std::string, SpineBoneDisplayOverlayConfigItem> ov;
   ov.Set("a_1", {"a_1", 1, 2, SpineBoneType::Head, RoleJobType::Pet, std::nullopt});
-  BaseConfig<std::string, SpineBoneDisplayOverlayConfigItem> ot("SpineBoneDisplayOverlayConfig", std::move(ov));
+  BaseConfig<std::string, SpineBoneDisplayOverlayConfigItem> ot("SpineBoneDisplayOverlayConfig",
+                                                                std::move(ov));
 
   engine::LogCapture log;
   EXPECT_EQ(bt.Get(SpineBoneType::Head, true), nullptr);

@@ -196,7 +196,8 @@ TEST(CellParsers, CaseTable) {
 // Short decimals take a shortcut; it must give the correctly rounded float,
 // bit for bit, as the full parse does.
 TEST(CellParsers, ShortDecimalsRoundLikeTheFullParse) {
-  const char* mantissas[] = {"0", "1", "5", "12", "75", "999", "12345", "1234567", "9999999", "16777215",
+  const char* mantissas[] = {"0",        "1",        "5",        "12",      "75",
+                             "999",      "12345",    "1234567",  "9999999", "16777215",
                              "16777216", "16777217", "33554431", "99999999"};
   int checked = 0;
   for (const char* m : mantissas) {
@@ -205,8 +206,10 @@ TEST(CellParsers, ShortDecimalsRoundLikeTheFullParse) {
       for (const char* sign : {"", "-", "+"}) {
         for (const char* zeros : {"", "0.", "0.000"}) {
           std::string cell = std::string(sign) + (point == 0 ? zeros : "") + digits.substr(0, point);
-          if (point > 0 && point < digits.size()) cell += "." + digits.substr(point);
-          else if (point == 0) cell += digits;
+          if (point > 0 && point < digits.size())
+            cell += "." + digits.substr(point);
+          else if (point == 0)
+            cell += digits;
           if (point == 0 && !*zeros) continue;
           // strtof in the C locale is correctly rounded.
           float expected = std::strtof(cell.c_str(), nullptr);

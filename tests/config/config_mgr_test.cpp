@@ -18,10 +18,18 @@ class ConfigMgrTest : public ::testing::Test {
 // Which of the thirteen results are set, as a string of 0/1 in section order.
 std::string SetMask() {
   using M = ConfigMgr;
-  const void* p[] = {M::ChargeConfig(),      M::GameLevelConfig(),  M::SpineAniConfig(),
-                     M::SpineFileConfig(),   M::SpineClipConfig(),  M::SpineBoneConfig(),
-                     M::SpineBoneDisplayOverlayConfig(), M::SFAniFileConfig(), M::EffectAniConfig(),
-                     M::EditorBaseConfig(),  M::GameAssetConfig(),  M::AudioFileConfig(),
+  const void* p[] = {M::ChargeConfig(),
+                     M::GameLevelConfig(),
+                     M::SpineAniConfig(),
+                     M::SpineFileConfig(),
+                     M::SpineClipConfig(),
+                     M::SpineBoneConfig(),
+                     M::SpineBoneDisplayOverlayConfig(),
+                     M::SFAniFileConfig(),
+                     M::EffectAniConfig(),
+                     M::EditorBaseConfig(),
+                     M::GameAssetConfig(),
+                     M::AudioFileConfig(),
                      M::AudioConfig()};
   std::string s;
   for (const void* t : p) s += t ? '1' : '0';
@@ -48,7 +56,8 @@ TEST_F(ConfigMgrTest, FinalCrLfIsOptional) {
   ConfigMgr::Parse_Unpacked(FullText(true));
   std::string with = Dump();
   EXPECT_EQ(SetMask(), "1111111111111");
-  for (const char* name : {"ChargeConfig", "SpineAniConfig", "SpineFileConfig", "GameAssetConfig", "AudioFileConfig"}) {
+  for (const char* name :
+       {"ChargeConfig", "SpineAniConfig", "SpineFileConfig", "GameAssetConfig", "AudioFileConfig"}) {
     EXPECT_NE(with.find(std::string(name) + ": {"), std::string::npos) << name;
   }
   ConfigMgr::Reset();
@@ -83,16 +92,24 @@ TEST_F(ConfigMgrTest, SectionAndRecordBounds) {
   const Case cases[] = {
       {"empty section gives an empty table", {}, "SpineFileConfig:\n"},
       {"repeated key keeps its place, takes the later row",
-       {{0, "1\r\n5\r\n2\r\n6\r\n1\r\n7\r\n"}}, "ChargeConfig: {1,7} {2,6}\n"},
-      {"empty line after a two-cell table adds key 0", {{0, "1\r\n5\r\n\r\n"}}, "ChargeConfig: {1,5} {0,0}\n"},
+       {{0, "1\r\n5\r\n2\r\n6\r\n1\r\n7\r\n"}},
+       "ChargeConfig: {1,7} {2,6}\n"},
+      {"empty line after a two-cell table adds key 0",
+       {{0, "1\r\n5\r\n\r\n"}},
+       "ChargeConfig: {1,5} {0,0}\n"},
       {"empty and written 0 are the same int", {{1, "\r\n0\r\n0\r\n\r\n"}}, "GameLevelConfig: {0,0}\n"},
       {"one stray cell after the last record is ignored",
-       {{5, "101\r\n101\r\nhead\r\nstray"}}, "SpineBoneConfig: {101,101,head}\n"},
+       {{5, "101\r\n101\r\nhead\r\nstray"}},
+       "SpineBoneConfig: {101,101,head}\n"},
       {"two stray lines and the final empty cell fill a record",
-       {{5, "101\r\n101\r\nhead\r\n1\r\n2\r\n"}}, "SpineBoneConfig: {101,101,head} {1,2,}\n"},
+       {{5, "101\r\n101\r\nhead\r\n1\r\n2\r\n"}},
+       "SpineBoneConfig: {101,101,head} {1,2,}\n"},
       {"a lone LF or CR stays inside the cell",
-       {{5, "101\r\n101\r\nhe\nad\r\r\n"}}, "SpineBoneConfig: {101,101,he\nad\r}\n"},
-      {"an empty first cell is key 0", {{7, "\r\n1\r\nfx\r\n[1,2]\r\n"}}, "SFAniFileConfig: {0,1,fx,[1,2]}\n"},
+       {{5, "101\r\n101\r\nhe\nad\r\r\n"}},
+       "SpineBoneConfig: {101,101,he\nad\r}\n"},
+      {"an empty first cell is key 0",
+       {{7, "\r\n1\r\nfx\r\n[1,2]\r\n"}},
+       "SFAniFileConfig: {0,1,fx,[1,2]}\n"},
   };
   for (const Case& c : cases) {
     ConfigMgr::Reset();
@@ -151,20 +168,23 @@ TEST_F(ConfigMgrTest, Failures) {
   };
   auto audio7 = Lines({{"1", "2", "3", "4", "5", "6", "7"}});
   const Case cases[] = {
-      {"empty line after a record of section 2", Text({{2, Lines({{"1", "1", "a", "b", "c", "d", "e", "f", "g", "h",
-                                                                   "i", "j", "k", "l"}}) + "\r\n"}}),
+      {"empty line after a record of section 2",
+       Text({{2, Lines({{"1", "1", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}}) + "\r\n"}}),
        "PartialRecord", 2, 16, "1100000000000"},
       {"one stray line (and the final empty cell)", Text({{5, "101\r\n101\r\nhead\r\nstray\r\n"}}),
        "PartialRecord", 5, 5, "1111100000000"},
       {"bad int cell", Text({{3, Lines({{"100", "100", "p", "f", "x1", "true", "1", "true", "true", ""}})}}),
        "Format", 3, 4, "1110000000000"},
-      {"bad bool cell", Text({{8, Lines({{"1", "1", "1", "1", "1", "yes", "1", "true", "true"}})}}), "Format", 8, 5,
-       "1111111100000"},
-      {"bad float cell", Text({{11, Lines({{"1", "1", "1", "1", "loud"}})}}), "Format", 11, 4, "1111111111100"},
-      {"bad list element", Text({{4, Lines({{"1", "1", "[1,,2]", "1", ""}})}}), "Format", 4, 2, "1111000000000"},
+      {"bad bool cell", Text({{8, Lines({{"1", "1", "1", "1", "1", "yes", "1", "true", "true"}})}}), "Format",
+       8, 5, "1111111100000"},
+      {"bad float cell", Text({{11, Lines({{"1", "1", "1", "1", "loud"}})}}), "Format", 11, 4,
+       "1111111111100"},
+      {"bad list element", Text({{4, Lines({{"1", "1", "[1,,2]", "1", ""}})}}), "Format", 4, 2,
+       "1111000000000"},
       {"overflowing key", Text({{0, "2147483648\r\n1\r\n"}}), "Overflow", 0, 0, "0000000000000"},
       {"bad second record", Text({{0, "1\r\n5\r\n2\r\nsix\r\n"}}), "Format", 0, 3, "0000000000000"},
-      {"seven audio cells", Text({{12, audio7.substr(0, audio7.size() - 2)}}), "AudioCells", 12, 7, "1111111111110"},
+      {"seven audio cells", Text({{12, audio7.substr(0, audio7.size() - 2)}}), "AudioCells", 12, 7,
+       "1111111111110"},
       {"bad audio cell", Text({{12, Lines({{"1", "2", "3", "x", "5", "6", "7", "8"}})}}), "Format", 12, 3,
        "1111111111110"},
       {"LF line ends: every table empty, then the audio error",
@@ -242,7 +262,8 @@ TEST_F(ConfigMgrTest, MissingTextAndByteOrderMark) {
   EXPECT_EQ(ConfigMgr::ChargeConfig()->Get(1)->Id(), 5);
   // Only one leading mark is skipped; a second one is cell text.
   ConfigMgr::Reset();
-  EXPECT_THROW(ConfigMgr::Parse_Unpacked("\xEF\xBB\xBF\xEF\xBB\xBF" + Text({{0, "1\r\n5\r\n"}})), ConfigFormatError);
+  EXPECT_THROW(ConfigMgr::Parse_Unpacked("\xEF\xBB\xBF\xEF\xBB\xBF" + Text({{0, "1\r\n5\r\n"}})),
+               ConfigFormatError);
 }
 
 TEST_F(ConfigMgrTest, DecodedAssetRoundTrip) {

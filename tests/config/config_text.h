@@ -104,9 +104,9 @@ inline std::string Dump() {
            r.Skill2() + "," + r.Skill3() + "," + r.Skill4() + "," + r.Skill5();
   });
   table(M::SpineFileConfig(), [](auto& r) {
-    return I(r.UniqueKey()) + "," + I(r.Id()) + "," + r.Path() + "," + r.FileName() + "," + I(r.AtlasNum()) + "," +
-           Show(r.AutoPlay()) + "," + I(r.AniId()) + "," + Show(r.InitDirection()) + "," + Show(r.Pvc()) + "," +
-           r.DftSkin();
+    return I(r.UniqueKey()) + "," + I(r.Id()) + "," + r.Path() + "," + r.FileName() + "," + I(r.AtlasNum()) +
+           "," + Show(r.AutoPlay()) + "," + I(r.AniId()) + "," + Show(r.InitDirection()) + "," +
+           Show(r.Pvc()) + "," + r.DftSkin();
   });
   table(M::SpineClipConfig(), [](auto& r) {
     return I(r.UniqueKey()) + "," + I(r.Id()) + "," + Show(r.PartType()) + "," + I(r.File()) + "," +
@@ -139,8 +139,8 @@ inline std::string Dump() {
   });
   if (const auto* a = M::AudioConfig()) {
     s += a->ConfigName() + ": " + I(a->Opening()) + "," + I(a->MainCityView()) + "," + I(a->OpenBox()) + "," +
-         I(a->Portal()) + "," + I(a->PickUp()) + "," + I(a->Walk()) + "," + I(a->Succeed()) + "," + I(a->Fail()) +
-         "\n";
+         I(a->Portal()) + "," + I(a->PickUp()) + "," + I(a->Walk()) + "," + I(a->Succeed()) + "," +
+         I(a->Fail()) + "\n";
   } else {
     s += "null\n";
   }

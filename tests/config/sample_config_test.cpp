@@ -36,29 +36,37 @@ TEST(SampleConfig, ParsesIntoEveryTable) {
   ConfigMgr::Parse_Unpacked(ConfigUtility::DecodeBase64(ReadFile(kAsset)));
   using M = ConfigMgr;
   const size_t sizes[] = {
-      M::ChargeConfig()->Data().size(),      M::GameLevelConfig()->Data().size(),
-      M::SpineAniConfig()->Data().size(),    M::SpineFileConfig()->Data().size(),
-      M::SpineClipConfig()->Data().size(),   M::SpineBoneConfig()->Data().size(),
-      M::SpineBoneDisplayOverlayConfig()->Data().size(), M::SFAniFileConfig()->Data().size(),
-      M::EffectAniConfig()->Data().size(),   M::EditorBaseConfig()->Data().size(),
-      M::GameAssetConfig()->Data().size(),   M::AudioFileConfig()->Data().size(),
+      M::ChargeConfig()->Data().size(),
+      M::GameLevelConfig()->Data().size(),
+      M::SpineAniConfig()->Data().size(),
+      M::SpineFileConfig()->Data().size(),
+      M::SpineClipConfig()->Data().size(),
+      M::SpineBoneConfig()->Data().size(),
+      M::SpineBoneDisplayOverlayConfig()->Data().size(),
+      M::SFAniFileConfig()->Data().size(),
+      M::EffectAniConfig()->Data().size(),
+      M::EditorBaseConfig()->Data().size(),
+      M::GameAssetConfig()->Data().size(),
+      M::AudioFileConfig()->Data().size(),
   };
   for (size_t k = 0; k < std::size(sizes); ++k) EXPECT_GE(sizes[k], 3u) << "section " << k;
   ASSERT_NE(M::AudioConfig(), nullptr);
   ASSERT_NE(M::SpineBoneDisplayOverlayConfigMap(), nullptr);
 
   const auto* audio = M::AudioConfig();
-  for (int32_t id : {audio->Opening(), audio->MainCityView(), audio->OpenBox(), audio->Portal(), audio->PickUp(),
-                     audio->Walk(), audio->Succeed(), audio->Fail()}) {
+  for (int32_t id : {audio->Opening(), audio->MainCityView(), audio->OpenBox(), audio->Portal(),
+                     audio->PickUp(), audio->Walk(), audio->Succeed(), audio->Fail()}) {
     EXPECT_NE(M::AudioFileConfig()->Get(id), nullptr) << id;
   }
   EXPECT_EQ(M::AudioFileConfig()->Get(audio->Opening())->Type(), AudioType::BackgroundMusic);
-  for (const auto& [key, row] : M::SpineFileConfig()->Data()) EXPECT_NE(M::SpineAniConfig()->Get(row.AniId()), nullptr);
+  for (const auto& [key, row] : M::SpineFileConfig()->Data())
+    EXPECT_NE(M::SpineAniConfig()->Get(row.AniId()), nullptr);
   for (const auto& [key, row] : M::SpineClipConfig()->Data()) {
     EXPECT_NE(M::SpineFileConfig()->Get(row.File()), nullptr);
     ASSERT_TRUE(row.PartType() && row.ResName());
     EXPECT_EQ(row.PartType()->size(), row.ResName()->size());
-    for (int32_t part : *row.PartType()) EXPECT_NE(M::SpineBoneConfig()->Get(static_cast<SpineBoneType>(part)), nullptr);
+    for (int32_t part : *row.PartType())
+      EXPECT_NE(M::SpineBoneConfig()->Get(static_cast<SpineBoneType>(part)), nullptr);
   }
   EXPECT_EQ(M::SpineBoneConfig()->Get(SpineBoneType::Head)->Name(), "head");
   EXPECT_EQ(M::GameAssetConfig()->Get(3)->OverlayPos()->at(1).at(1), -20.0f);

@@ -7,7 +7,8 @@ namespace {
 
 using engine::Bytes;
 
-Bytes Collect(GameSocketFrameReader& r, const Bytes& stream, size_t chunk, std::vector<GameSocketFrame>& out) {
+Bytes Collect(GameSocketFrameReader& r, const Bytes& stream, size_t chunk,
+              std::vector<GameSocketFrame>& out) {
   for (size_t p = 0; p < stream.size(); p += chunk) {
     size_t n = std::min(chunk, stream.size() - p);
     EXPECT_EQ(r.Feed(stream.data() + p, n, [&](GameSocketFrame&& f) { out.push_back(std::move(f)); }),
@@ -22,12 +23,16 @@ TEST(GameSocketFrame, FixedFrames) {
   Bytes empty;
   EXPECT_EQ(net_frame::EncodeMessage(258, 1, &empty, 0x5A), (Bytes{0, 0, 0, 5, 1, 1, 2, 0, 1}));
   EXPECT_EQ(net_frame::EncodeHandshakeRequest({}),
-            (Bytes{0x00, 0x00, 0x00, 0x0D, 0x02, 0x7B, 0x22, 0x6D, 0x64, 0x35, 0x22, 0x3A, 0x6E, 0x75, 0x6C, 0x6C, 0x7D}));
+            (Bytes{0x00, 0x00, 0x00, 0x0D, 0x02, 0x7B, 0x22, 0x6D, 0x64, 0x35, 0x22, 0x3A, 0x6E, 0x75, 0x6C,
+                   0x6C, 0x7D}));
   EXPECT_EQ(net_frame::HandshakeRequestJson({std::string("ab\"c")}), R"({"md5":"ab\"c"})");
 }
 
 TEST(GameSocketFrame, KeysKeepTheirLow16Bits) {
-  struct Case { int in; int out; };
+  struct Case {
+    int in;
+    int out;
+  };
   for (Case c : {Case{65536 + 7, 7}, Case{-1, 65535}, Case{-2, 65534}, Case{65535, 65535}, Case{0, 0}}) {
     Bytes frame = net_frame::EncodeMessage(c.in, c.in, nullptr, 0);
     GameSocketFrameReader r;
@@ -41,8 +46,12 @@ TEST(GameSocketFrame, KeysKeepTheirLow16Bits) {
 
 TEST(GameSocketFrame, ScrambleCoversAThirdUpToTwenty) {
   const uint8_t key = 0x5A;
-  struct Case { size_t n; size_t scrambled; };
-  for (Case c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{6, 2}, Case{59, 19}, Case{60, 20}, Case{100, 20}}) {
+  struct Case {
+    size_t n;
+    size_t scrambled;
+  };
+  for (Case c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{6, 2}, Case{59, 19}, Case{60, 20},
+                 Case{100, 20}}) {
     Bytes payload(c.n, 0x11);
     Bytes copy = payload;
     Bytes frame = net_frame::EncodeMessage(1, 2, &payload, key);
@@ -126,28 +135,36 @@ TEST(GameSocketFrameReader, HeartbeatCompletesOnItsFiveBytes) {
 }
 
 TEST(GameSocketFrameReader, BadLengthsFailBeforeAllocating) {
-  struct Case { Bytes head; const char* why; };
-  for (const Case& c : {Case{{0, 0, 0, 0, 3}, "zero length"}, Case{{0, 0, 0, 0, 1}, "zero length message"},
-                        Case{{0, 0, 0, 4, 1}, "message below its keys"},
-                        Case{{0x7F, 0xFF, 0xFF, 0xFF, 1}, "above the bound"},
-                        Case{{0, 0, 0x10, 0x01, 2}, "just above a small bound"}}) {
+  struct Case {
+    Bytes head;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{{0, 0, 0, 0, 3}, "zero length"}, Case{{0, 0, 0, 0, 1}, "zero length message"},
+        Case{{0, 0, 0, 4, 1}, "message below its keys"}, Case{{0x7F, 0xFF, 0xFF, 0xFF, 1}, "above the bound"},
+        Case{{0, 0, 0x10, 0x01, 2}, "just above a small bound"}}) {
     GameSocketFrameReader r(4096);
     int frames = 0;
     EXPECT_EQ(r.Feed(c.head.data(), c.head.size(), [&](GameSocketFrame&&) { ++frames; }),
-              GameSocketFrameReader::Result::BadLength) << c.why;
+              GameSocketFrameReader::Result::BadLength)
+        << c.why;
     EXPECT_TRUE(r.failed());
     // A failed reader reads nothing more.
     const Bytes& hb = net_frame::HeartbeatFrame();
-    EXPECT_EQ(r.Feed(hb.data(), hb.size(), [&](GameSocketFrame&&) { ++frames; }), GameSocketFrameReader::Result::BadLength);
+    EXPECT_EQ(r.Feed(hb.data(), hb.size(), [&](GameSocketFrame&&) { ++frames; }),
+              GameSocketFrameReader::Result::BadLength);
     EXPECT_EQ(frames, 0);
   }
   GameSocketFrameReader r(4096);
   Bytes at_bound{0, 0, 0x10, 0x00, 2};
-  EXPECT_EQ(r.Feed(at_bound.data(), at_bound.size(), [](GameSocketFrame&&) {}), GameSocketFrameReader::Result::Ok);
+  EXPECT_EQ(r.Feed(at_bound.data(), at_bound.size(), [](GameSocketFrame&&) {}),
+            GameSocketFrameReader::Result::Ok);
 }
 
 TEST(GameSocketFrame, HandshakeResponseParsing) {
-  auto parse = [](const std::string& s) { return net_frame::ParseHandshakeResponse(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
+  auto parse = [](const std::string& s) {
+    return net_frame::ParseHandshakeResponse(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
   auto a = parse(R"({"heartbeat":2.5,"md5":"abc","extra":[1,2]})");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->heartbeat, 2.5f);
@@ -160,7 +177,8 @@ TEST(GameSocketFrame, HandshakeResponseParsing) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->heartbeat, 3.0f);
   EXPECT_FALSE(c->md5.has_value());
-  for (const char* bad : {"", "not json", "[1]", "null", R"({"heartbeat":"x"})", R"({"heartbeat":{}})", R"({"md5":[1]})", "{\"md5\":\"\xff\"}"})
+  for (const char* bad : {"", "not json", "[1]", "null", R"({"heartbeat":"x"})", R"({"heartbeat":{}})",
+                          R"({"md5":[1]})", "{\"md5\":\"\xff\"}"})
     EXPECT_FALSE(parse(bad)) << bad;
 }
 
@@ -170,11 +188,15 @@ namespace {
 
 // The heartbeat time-out line carries two floats in their default text.
 TEST(GameSocketFrame, FloatDefaultText) {
-  struct Case { float v; const char* text; };
-  for (Case c : {Case{5, "5"}, Case{-0.0099999f, "-0.0099999"}, Case{0.0001f, "0.0001"}, Case{-0.00012f, "-0.00012"},
-                 Case{0.00001f, "1E-05"}, Case{-4.5e-06f, "-4.5E-06"}, Case{1.5f, "1.5"}, Case{100000000.0f, "100000000"},
-                 Case{1e9f, "1E+09"}, Case{3.4028235e38f, "3.4028235E+38"}, Case{0, "0"}, Case{-0.0f, "-0"},
-                 Case{1e-40f, "1E-40"}, Case{123.456f, "123.456"}})
+  struct Case {
+    float v;
+    const char* text;
+  };
+  for (Case c :
+       {Case{5, "5"}, Case{-0.0099999f, "-0.0099999"}, Case{0.0001f, "0.0001"}, Case{-0.00012f, "-0.00012"},
+        Case{0.00001f, "1E-05"}, Case{-4.5e-06f, "-4.5E-06"}, Case{1.5f, "1.5"},
+        Case{100000000.0f, "100000000"}, Case{1e9f, "1E+09"}, Case{3.4028235e38f, "3.4028235E+38"},
+        Case{0, "0"}, Case{-0.0f, "-0"}, Case{1e-40f, "1E-40"}, Case{123.456f, "123.456"}})
     EXPECT_EQ(net_frame::FloatDefaultText(c.v), c.text) << c.text;
 }
 

@@ -27,7 +27,9 @@ class HttpTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_EQ(HttpUtils::ActiveRequests(), 0u); }
 
-  static std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(peer_->port()) + path; }
+  static std::string Url(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(peer_->port()) + path;
+  }
 
   template <class F>
   static bool StepUntil(F&& pred, double seconds = 10) {
@@ -48,7 +50,8 @@ class HttpTest : public ::testing::Test {
   static nlohmann::json Echo(const HttpResult& r) { return nlohmann::json::parse(r.result.value_or("null")); }
   static std::string Body(const nlohmann::json& echo) {
     std::string hex = echo["body_hex"], out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
   }
 
@@ -66,12 +69,17 @@ TEST_F(HttpTest, GetCallsBackOnceWithTheBody) {
 }
 
 TEST_F(HttpTest, GetFailuresReportTheDescription) {
-  struct Case { std::string path; int timeout; std::string body; };
+  struct Case {
+    std::string path;
+    int timeout;
+    std::string body;
+  };
   for (const Case& c : {Case{"/status/404", 10, "failure body 404"}, Case{"/delay/3", 1, ""}}) {
     SCOPED_TRACE(c.path);
     engine::LogCapture log;
     std::vector<std::string> got;
-    HttpUtils::RequestGetText(Url(c.path), [&](const std::string& s) { got.push_back(s); }, c.timeout);
+    HttpUtils::RequestGetText(
+        Url(c.path), [&](const std::string& s) { got.push_back(s); }, c.timeout);
     ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
     ASSERT_EQ(got.size(), 1u);
     ASSERT_EQ(got[0].rfind("0|", 0), 0u) << got[0];
@@ -137,7 +145,10 @@ TEST_F(HttpTest, FormPost) {
 }
 
 TEST_F(HttpTest, PostFailuresAnswerFalse) {
-  struct Case { std::string path; int timeout; };
+  struct Case {
+    std::string path;
+    int timeout;
+  };
   for (const Case& c : {Case{"/status/500", 10}, Case{"/delay/3", 1}}) {
     SCOPED_TRACE(c.path);
     engine::LogCapture log;

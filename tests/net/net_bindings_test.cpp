@@ -42,7 +42,9 @@ class NetBindingsTest : public ::testing::Test {
 TEST_F(NetBindingsTest, HttpResultIsAWritableRecord) {
   EXPECT_EQ(Eval("(r => [r.success, r.error, r.result].join(','))(new CS.HttpResult())"), "false,,");
   EXPECT_EQ(Eval("String(new CS.HttpResult().error)"), "null");
-  EXPECT_EQ(Eval("(r => { r.success = true; r.result = 'x'; return r.success + r.result; })(new CS.HttpResult())"), "truex");
+  EXPECT_EQ(
+      Eval("(r => { r.success = true; r.result = 'x'; return r.success + r.result; })(new CS.HttpResult())"),
+      "truex");
 }
 
 TEST_F(NetBindingsTest, NetMgrOperationsAndTwins) {
@@ -58,29 +60,35 @@ TEST_F(NetBindingsTest, PostAndGetFromTheScript) {
   ASSERT_GT(peer.port(), 0);
   std::string base = "'http://127.0.0.1:" + std::to_string(peer.port());
   // The URL alone takes the form-fields overload: an empty form declared as JSON.
-  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a').then(r => { globalThis.r = r; globalThis.done = true; })");
+  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base +
+       "/a').then(r => { globalThis.r = r; globalThis.done = true; })");
   ASSERT_TRUE(StepUntil("globalThis.done"));
   EXPECT_EQ(Eval("String(r.success)"), "true");
   EXPECT_EQ(Eval("JSON.parse(r.result).headers['content-type']"), "application/json;charset=utf-8");
   EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "");
   // An absent second argument takes the form-fields overload too.
-  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a', null, 5).then(r => { globalThis.r = r; globalThis.done = true; })");
+  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base +
+       "/a', null, 5).then(r => { globalThis.r = r; globalThis.done = true; })");
   ASSERT_TRUE(StepUntil("globalThis.done"));
   EXPECT_EQ(Eval("JSON.parse(r.result).headers['content-type']"), "application/json;charset=utf-8");
   EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "");
   // A plain object matches neither form.
-  EXPECT_EQ(Eval("(() => { try { CS.HttpUtils.Post(" + base + "/a', {}); return 'called'; } catch (e) { return e.message; } })()"),
+  EXPECT_EQ(Eval("(() => { try { CS.HttpUtils.Post(" + base +
+                 "/a', {}); return 'called'; } catch (e) { return e.message; } })()"),
             "invalid arguments to Post");
   // A string second argument takes the text form.
-  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a', 'hi', 5, '').then(r => { globalThis.r = r; globalThis.done = true; })");
+  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base +
+       "/a', 'hi', 5, '').then(r => { globalThis.r = r; globalThis.done = true; })");
   ASSERT_TRUE(StepUntil("globalThis.done"));
   EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "6869");
   EXPECT_EQ(Eval("String(JSON.parse(r.result).headers['content-type'])"), "undefined");
   // Fields as [key, value] pairs.
-  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base + "/a', [['k', 'v w']]).then(r => { globalThis.r = r; globalThis.done = true; })");
+  Eval("globalThis.done = false; CS.HttpUtils.Post(" + base +
+       "/a', [['k', 'v w']]).then(r => { globalThis.r = r; globalThis.done = true; })");
   ASSERT_TRUE(StepUntil("globalThis.done"));
   EXPECT_EQ(Eval("JSON.parse(r.result).body_hex"), "6b3d762b77");
-  Eval("globalThis.got = null; CS.HttpUtils.RequestGetText(" + base + "/status/500', s => { globalThis.got = s; })");
+  Eval("globalThis.got = null; CS.HttpUtils.RequestGetText(" + base +
+       "/status/500', s => { globalThis.got = s; })");
   ASSERT_TRUE(StepUntil("globalThis.got !== null"));
   EXPECT_EQ(Eval("got"), "0|HTTP/1.1 500 Internal Server Error");
 }

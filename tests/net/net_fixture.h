@@ -53,12 +53,14 @@ class NetFixture : public ::testing::Test {
     BuildConfig::SetSection({{"SocketScrambleKey", kScrambleKey}});
     rec_ = std::make_shared<Recorder>();
     auto rec = rec_;
-    EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(rec_), [rec](const engine::Object&, const engine::ObjectArray& a) {
-      rec->events.push_back("open:" + a.at(0).ToString());
-    });
-    EventCenter::Bind(TSEvent::SocketOnClose, engine::Object(rec_), [rec](const engine::Object&, const engine::ObjectArray& a) {
-      rec->events.push_back("close:" + a.at(0).ToString());
-    });
+    EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(rec_),
+                      [rec](const engine::Object&, const engine::ObjectArray& a) {
+                        rec->events.push_back("open:" + a.at(0).ToString());
+                      });
+    EventCenter::Bind(TSEvent::SocketOnClose, engine::Object(rec_),
+                      [rec](const engine::Object&, const engine::ObjectArray& a) {
+                        rec->events.push_back("close:" + a.at(0).ToString());
+                      });
     CallTS::HandleProtoReceive = [rec](int mainKey, int sonKey, engine::ByteArray b) {
       rec->events.push_back("msg:" + std::to_string(mainKey) + ":" + std::to_string(sonKey) + ":" +
                             std::string(b->begin(), b->end()));
@@ -100,7 +102,9 @@ class NetFixture : public ::testing::Test {
     return a;
   }
 
-  static engine::ByteArray Text(const std::string& s) { return engine::MakeBytes(engine::Bytes(s.begin(), s.end())); }
+  static engine::ByteArray Text(const std::string& s) {
+    return engine::MakeBytes(engine::Bytes(s.begin(), s.end()));
+  }
 
   std::shared_ptr<Recorder> rec_;
 };

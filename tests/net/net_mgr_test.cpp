@@ -60,7 +60,8 @@ TEST_F(NetMgrTest, ConnectTwiceReplacesAndTheOldOneStillCloses) {
 // The old server's close request, queued before the replacement and handled
 // after it, must not disconnect the new server.
 TEST_F(NetMgrTest, LateCloseOfAReplacedServerSparesItsSuccessor) {
-  PeerProcess closing("game_server_peer.py", PeerArgs({"--heartbeat", "0", "--after-handshake", "sleep:0.2,close"}));
+  PeerProcess closing("game_server_peer.py",
+                      PeerArgs({"--heartbeat", "0", "--after-handshake", "sleep:0.2,close"}));
   PeerProcess steady("game_server_peer.py", PeerArgs({"--heartbeat", "0"}));
   NetMgr* mgr = NetMgr::Instance();
   mgr->Connect(GameSocketType::Main, "127.0.0.1", closing.port());

@@ -37,9 +37,15 @@ class SocketServerTest : public NetFixture {
     ASSERT_GT(peer.port(), 0) << "peer did not start";
     NetMgr::Instance()->Connect(type, "127.0.0.1", peer.port());
   }
-  bool WaitOpen(double s = 5) { return StepUntil([&] { return rec_->Count("open:") > 0; }, s); }
-  bool WaitClose(double s = 5) { return StepUntil([&] { return rec_->Count("close:") > 0; }, s); }
-  bool WaitMessages(int n, double s = 5) { return StepUntil([&] { return rec_->Count("msg:") >= n; }, s); }
+  bool WaitOpen(double s = 5) {
+    return StepUntil([&] { return rec_->Count("open:") > 0; }, s);
+  }
+  bool WaitClose(double s = 5) {
+    return StepUntil([&] { return rec_->Count("close:") > 0; }, s);
+  }
+  bool WaitMessages(int n, double s = 5) {
+    return StepUntil([&] { return rec_->Count("msg:") >= n; }, s);
+  }
 };
 
 TEST_F(SocketServerTest, HandshakeEchoAndDisconnectWithoutHeartbeat) {
@@ -91,8 +97,9 @@ TEST_F(SocketServerTest, FramesInAnySplit) {
     for (int i = 0; i < 100; ++i) big[static_cast<size_t>(i)] = static_cast<char>('a' + i % 26);
     NetMgr::Instance()->SendMessage(GameSocketType::Main, 3, 4, Text(big));
     ASSERT_TRUE(WaitMessages(6, 10));
-    std::vector<std::string> want{"open:1", "msg:7:1:first-message", "msg:7:2:second-message", "msg:9:0:m0",
-                                  "msg:9:1:m1", "msg:9:2:m2", "msg:3:4:" + big};
+    std::vector<std::string> want{
+        "open:1",     "msg:7:1:first-message", "msg:7:2:second-message", "msg:9:0:m0", "msg:9:1:m1",
+        "msg:9:2:m2", "msg:3:4:" + big};
     EXPECT_EQ(rec_->events, want);
     NetMgr::Instance()->Disconnect(GameSocketType::Main);
     ASSERT_TRUE(WaitClose());
@@ -123,8 +130,14 @@ TEST_F(SocketServerTest, FaultMatrix) {
   };
   std::vector<Case> cases{
       {"peer close", {"--heartbeat", "0", "--after-handshake", "close"}, true, "接收0字节，Socket关闭"},
-      {"oversized length", {"--heartbeat", "0", "--after-handshake", "oversize"}, true, "接收消息时发生了异常。bad frame length"},
-      {"message length below its keys", {"--heartbeat", "0", "--after-handshake", "badlen"}, true, "bad frame length 3"},
+      {"oversized length",
+       {"--heartbeat", "0", "--after-handshake", "oversize"},
+       true,
+       "接收消息时发生了异常。bad frame length"},
+      {"message length below its keys",
+       {"--heartbeat", "0", "--after-handshake", "badlen"},
+       true,
+       "bad frame length 3"},
       {"zero length", {"--heartbeat", "0", "--after-handshake", "zerolen"}, true, "bad frame length 0"},
       {"bad handshake", {"--handshake-raw", "{not json"}, false, "bad handshake payload"},
       {"handshake not an object", {"--handshake-raw", "[1,2]"}, false, "bad handshake payload"},
@@ -158,7 +171,8 @@ TEST_F(SocketServerTest, ConnectionRefused) {
   NetMgr::Instance()->Connect(GameSocketType::Chat, "127.0.0.1", port);
   EXPECT_TRUE(NetMgr::Instance()->HasSocket(GameSocketType::Chat)) << "held while the connect is pending";
   ASSERT_TRUE(WaitClose());
-  EXPECT_FALSE(NetMgr::Instance()->HasSocket(GameSocketType::Chat)) << "removed once the close request was carried out";
+  EXPECT_FALSE(NetMgr::Instance()->HasSocket(GameSocketType::Chat))
+      << "removed once the close request was carried out";
   EXPECT_EQ(rec_->events, std::vector<std::string>{"close:2"});
   EXPECT_TRUE(log.Contains("SocketServer Chat 握手时发生了异常。"));
 }
@@ -191,7 +205,8 @@ TEST_F(SocketServerTest, SendCopiesTheBufferAndKeepsOrder) {
   ASSERT_TRUE(WaitOpen());
   engine::ByteArray buf = Text("original bytes of the message");
   NetMgr::Instance()->SendMessage(GameSocketType::Main, 1, 1, buf);
-  EXPECT_EQ(std::string(buf->begin(), buf->end()), "original bytes of the message") << "never scrambled in place";
+  EXPECT_EQ(std::string(buf->begin(), buf->end()), "original bytes of the message")
+      << "never scrambled in place";
   std::fill(buf->begin(), buf->end(), 'z');  // the script reuses its buffer at once
   // Many large sends in a row: frames must not interleave on the wire.
   const int n = 200;
@@ -202,7 +217,8 @@ TEST_F(SocketServerTest, SendCopiesTheBufferAndKeepsOrder) {
   ASSERT_TRUE(WaitMessages(n + 1, 20));
   EXPECT_EQ(rec_->events[1], "msg:1:1:original bytes of the message");
   for (int i = 0; i < n; ++i)
-    EXPECT_EQ(rec_->events[static_cast<size_t>(i) + 2], "msg:2:" + std::to_string(i) + ":" + std::string(1500, static_cast<char>('A' + i % 26)));
+    EXPECT_EQ(rec_->events[static_cast<size_t>(i) + 2],
+              "msg:2:" + std::to_string(i) + ":" + std::string(1500, static_cast<char>('A' + i % 26)));
   // An absent buffer is an error of that send only.
   engine::LogCapture log;
   NetMgr::Instance()->SendMessage(GameSocketType::Main, 5, 5, nullptr);
@@ -219,7 +235,8 @@ TEST_F(SocketServerTest, AThrowingHandlerDoesNotGetTheSameMessageAgain) {
   int calls = 0;
   CallTS::HandleProtoReceive = [rec, &calls](int mainKey, int sonKey, engine::ByteArray b) {
     ++calls;
-    rec->events.push_back("msg:" + std::to_string(mainKey) + ":" + std::to_string(sonKey) + ":" + std::string(b->begin(), b->end()));
+    rec->events.push_back("msg:" + std::to_string(mainKey) + ":" + std::to_string(sonKey) + ":" +
+                          std::string(b->begin(), b->end()));
     if (sonKey == 1) throw std::runtime_error("script handler failed");
   };
   engine::LogCapture log;

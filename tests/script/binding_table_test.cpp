@@ -13,15 +13,33 @@ struct Row {
   int callbacks;
 };
 constexpr Row kTable[] = {
-    {"BufferUtil", 6}, {"CallTS", 14},    {"EventCenter", 5}, {"FightEvent", 9},   {"GameConst", 5},
-    {"GameSettings", 69}, {"GlobalVar", 23}, {"Log", 4},      {"TSEvent", 9},      {"TSMain", 14},
+    {"BufferUtil", 6},
+    {"CallTS", 14},
+    {"EventCenter", 5},
+    {"FightEvent", 9},
+    {"GameConst", 5},
+    {"GameSettings", 69},
+    {"GlobalVar", 23},
+    {"Log", 4},
+    {"TSEvent", 9},
+    {"TSMain", 14},
     // Other folders add their rows here (AssetMgr 20, QuvinLoader 1, ConfigUtility 15, HttpUtils 3,
     // NetMgr 7, HttpResult 7, MapConfig 19, ...) and link their bindings into this test.
 
     // Config utility, map records, holder base and UI loader (tests/bindings).
-    {"ConfigUtility", 15}, {"MapConfig", 19},  {"CellConfig", 21}, {"PortalConfig", 7}, {"TriggerConfig", 7},
-    {"BubbleConfig", 5},   {"EditorBaseConfig", 19}, {"MapData", 15}, {"PortalData", 9}, {"BubbleData", 9},
-    {"TriggerData", 5},    {"AbstractGameObjectHolder", 36}, {"QuvinLoader", 1},
+    {"ConfigUtility", 15},
+    {"MapConfig", 19},
+    {"CellConfig", 21},
+    {"PortalConfig", 7},
+    {"TriggerConfig", 7},
+    {"BubbleConfig", 5},
+    {"EditorBaseConfig", 19},
+    {"MapData", 15},
+    {"PortalData", 9},
+    {"BubbleData", 9},
+    {"TriggerData", 5},
+    {"AbstractGameObjectHolder", 36},
+    {"QuvinLoader", 1},
 };
 
 TEST(BindingTable, CallbackCountsMatchTheInterfaceTable) {

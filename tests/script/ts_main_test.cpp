@@ -32,8 +32,10 @@ std::vector<std::string> Messages(const std::string& log) {
   std::string line;
   while (std::getline(in, line)) {
     auto at = line.find("] [TSStartup] ");
-    if (line.rfind("[", 0) == 0 && at != std::string::npos) out.push_back(line.substr(at + 14));
-    else if (!out.empty()) out.back() += "\n" + line;
+    if (line.rfind("[", 0) == 0 && at != std::string::npos)
+      out.push_back(line.substr(at + 14));
+    else if (!out.empty())
+      out.back() += "\n" + line;
   }
   return out;
 }
@@ -87,18 +89,25 @@ TEST_F(TSMainTest, FreshStartLogsEveryStepAndReleasesTheCache) {
   auto m = LogMessages();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.front().rfind("Begin. Platform=", 0), 0u) << m.front();
-  EXPECT_NE(m.front().find(", Ver=9.9.9, ResVer=, UseDevJS=False, WaitForDebugger=False, Log="), std::string::npos)
+  EXPECT_NE(m.front().find(", Ver=9.9.9, ResVer=, UseDevJS=False, WaitForDebugger=False, Log="),
+            std::string::npos)
       << m.front();
   EXPECT_EQ(m.back(), "Complete: TSMain.Init");
   std::vector<std::string> steps;
   for (auto& s : m)
     if (s.rfind("Begin: ", 0) == 0 || s.rfind("Done: ", 0) == 0) steps.push_back(s);
-  std::vector<std::string> want = {"Begin: 准备脚本资源",          "Done: 准备脚本资源",
-                                   "Begin: 创建脚本运行环境",      "Done: 创建脚本运行环境",
-                                   "Begin: 注册脚本回调",          "Done: 注册脚本回调",
-                                   "Begin: 执行基础脚本 load.mjs", "Done: 执行基础脚本 load.mjs",
-                                   "Begin: 执行基础脚本 modular.mjs", "Done: 执行基础脚本 modular.mjs",
-                                   "Begin: 执行游戏入口脚本",      "Done: 执行游戏入口脚本",
+  std::vector<std::string> want = {"Begin: 准备脚本资源",
+                                   "Done: 准备脚本资源",
+                                   "Begin: 创建脚本运行环境",
+                                   "Done: 创建脚本运行环境",
+                                   "Begin: 注册脚本回调",
+                                   "Done: 注册脚本回调",
+                                   "Begin: 执行基础脚本 load.mjs",
+                                   "Done: 执行基础脚本 load.mjs",
+                                   "Begin: 执行基础脚本 modular.mjs",
+                                   "Done: 执行基础脚本 modular.mjs",
+                                   "Begin: 执行游戏入口脚本",
+                                   "Done: 执行游戏入口脚本",
                                    "Begin: 释放脚本缓存"};
   EXPECT_EQ(steps, want);
   // The asset path of the "ts" tag runs as its location.
@@ -191,7 +200,8 @@ TEST_F(TSMainTest, NoMainScriptInThePackage) {
   WriteMain("", "Scripts/empty.js.txt");
   TSMain::ResetInst();
   EXPECT_THROW(TSMain::Inst()->Init(), InvalidOperationException);
-  EXPECT_EQ(LogMessages().back(), "FAILED at 准备脚本资源\n游戏入口脚本加载失败或内容为空：Scripts/empty.js.txt");
+  EXPECT_EQ(LogMessages().back(),
+            "FAILED at 准备脚本资源\n游戏入口脚本加载失败或内容为空：Scripts/empty.js.txt");
 }
 
 TEST_F(TSMainTest, MissingBaseModuleIsTracedAndTheStartGoesOn) {
@@ -214,7 +224,8 @@ TEST_F(TSMainTest, ScriptErrorDuringStartIsTracedWithItsStep) {
 TEST_F(TSMainTest, TickAndMessageExceptionsAreRethrownWithTheirText) {
   WriteMain(
       "CS.CallTS.GlobalUpdate = dt => { throw new Error('bad tick'); };\n"
-      "CS.CallTS.HandleProtoReceive = (a, b, buf) => { if (new Uint8Array(buf)[0] === 7) throw new Error('bad msg');"
+      "CS.CallTS.HandleProtoReceive = (a, b, buf) => { if (new Uint8Array(buf)[0] === 7) throw new "
+      "Error('bad msg');"
       " globalThis.got = a + ':' + b + ':' + buf.byteLength; };\n");
   // Before the script installs its handler, a message is dropped.
   CallTS::CallHandleProtoReceive(1, 2, engine::MakeBytes(3));
@@ -231,7 +242,8 @@ TEST_F(TSMainTest, TickAndMessageExceptionsAreRethrownWithTheirText) {
     CallTS::CallHandleProtoReceive(10, 20, engine::MakeBytes(engine::Bytes{7}));
     FAIL();
   } catch (const ScriptCallbackException& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("TS接收到 c_10_20 时出现异常：\nError: bad msg", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("TS接收到 c_10_20 时出现异常：\nError: bad msg", 0), 0u)
+        << e.what();
   }
 }
 

@@ -108,7 +108,8 @@ TEST_F(EventCenterTest, ClearAllDuringDispatchFinishesCopiedTargets) {
 }
 
 TEST_F(EventCenterTest, ExceptionLeavesDispatchAndNoneTargetIsRejected) {
-  EventCenter::Bind("K", Object("t1"), [](const Object&, const ObjectArray&) { throw std::runtime_error("x"); });
+  EventCenter::Bind("K", Object("t1"),
+                    [](const Object&, const ObjectArray&) { throw std::runtime_error("x"); });
   EventCenter::Bind("K", Object("t2"), Record("never"));
   EXPECT_THROW(EventCenter::Dispatch("K"), std::runtime_error);
   EXPECT_TRUE(calls.empty());

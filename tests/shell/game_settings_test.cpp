@@ -134,9 +134,8 @@ TEST(LogTest, WritesTextFormAtItsLevel) {
 }
 
 TEST_F(SettingsTest, AndroidCallsGoToTheActivityByName) {
-  ASSERT_EQ(engine::Device::SetProfileJson(
-                R"({"activity": {"getWifiMacAddress": "aa:bb", "getIMEI": null}})"),
-            "");
+  ASSERT_EQ(
+      engine::Device::SetProfileJson(R"({"activity": {"getWifiMacAddress": "aa:bb", "getIMEI": null}})"), "");
   EXPECT_EQ(AndroidUtils::GetWifiMacAddress(), std::optional<std::string>("aa:bb"));
   EXPECT_EQ(AndroidUtils::GetIMEI(), std::nullopt);
   EXPECT_EQ(AndroidUtils::GetMacAddress(), std::optional<std::string>(""));

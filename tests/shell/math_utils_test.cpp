@@ -104,7 +104,7 @@ TEST_F(MathUtilsTest, HitRollIncludesTheRate) {
     float rate;
     bool hit;
   } cases[] = {
-      {0, 0, true}, {1, 0, false}, {5000, 5000, true}, {5001, 5000, false},
+      {0, 0, true},       {1, 0, false},       {5000, 5000, true}, {5001, 5000, false},
       {9999, 9999, true}, {9999, 10000, true}, {0, -1, false},
   };
   for (const auto& c : cases) {

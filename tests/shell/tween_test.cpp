@@ -48,8 +48,8 @@ TEST(TweenTest, SpotValues) {
   EXPECT_EQ(Tween::Eval(TweenFunction::EaseInOutBack, 0.3f, 1.0f, 4.0f, 1.0f),
             Tween::EaseInOutBack(0.3f, 1.0f, 3.0f, 1.0f, 1.70158f));
   float h = 0.6f, s2 = 2.5949094f;
-  EXPECT_NEAR(Tween::EaseInOutBack(0.3f, 0.0f, 1.0f, 1.0f, 1.70158f),
-              0.5f * h * h * ((s2 + 1.0f) * h - s2), 1e-6);
+  EXPECT_NEAR(Tween::EaseInOutBack(0.3f, 0.0f, 1.0f, 1.0f, 1.70158f), 0.5f * h * h * ((s2 + 1.0f) * h - s2),
+              1e-6);
 }
 
 TEST(TweenTest, BounceTakesTheNextPieceAtEachBound) {
@@ -93,8 +93,8 @@ TEST(TweenTest, VectorFormsEaseEachComponent) {
   }
   auto e = Tween::Eval(TweenFunction::EaseOutElastic, 0.4f, b, tv, 1.5f, 6.0f, 0.5f);
   EXPECT_EQ(e.x, Tween::Eval(TweenFunction::EaseOutElastic, 0.4f, 1.0f, 5.0f, 1.5f, 6.0f, 0.5f));
-  auto k = Tween::Eval(TweenFunction::EaseOutBack, 0.4f, engine::Vector2{1, 2},
-                       engine::Vector2{5, -2}, 1.5f, 3.0f);
+  auto k = Tween::Eval(TweenFunction::EaseOutBack, 0.4f, engine::Vector2{1, 2}, engine::Vector2{5, -2}, 1.5f,
+                       3.0f);
   EXPECT_EQ(k.y, Tween::Eval(TweenFunction::EaseOutBack, 0.4f, 2.0f, -2.0f, 1.5f, 3.0f));
 }
 
@@ -112,10 +112,8 @@ TEST(TweenTest, EvalRejectsMembersOutsideItsForm) {
     std::function<void()> call;
     const char* message;
   } cases[] = {
-      {[] { Tween::Eval(Tf(5), 0, 0, 1, 1, 0.0f, 0.0f); },
-       "Not found tween function. -> EaseOutCubic"},
-      {[] { Tween::Eval(Tf(22), 0, 0, 1, 1, 1.0f); },
-       "Not found tween function. -> EaseInElastic"},
+      {[] { Tween::Eval(Tf(5), 0, 0, 1, 1, 0.0f, 0.0f); }, "Not found tween function. -> EaseOutCubic"},
+      {[] { Tween::Eval(Tf(22), 0, 0, 1, 1, 1.0f); }, "Not found tween function. -> EaseInElastic"},
       {[] { Tween::Eval(Tf(31), 0, 0, 1, 1); }, "Not found tween function. -> 31"},
       {[] { Tween::Eval(Tf(-1), 0, 0, 1, 1); }, "Not found tween function. -> -1"},
       {[] { Tween::Eval(Tf(0), 0, engine::Vector2{}, engine::Vector2{}, 1, 1.0f); },

@@ -95,9 +95,9 @@ struct InspectorServer::Connection {
   int fd;
   State state = State::Http;
   bool dead = false;
-  bool shut = false;     // answer written and our side shut; draining the peer
-  size_t drained = 0;    // bytes read and dropped since the answer
-  std::string head;  // request bytes while in the HTTP state
+  bool shut = false;   // answer written and our side shut; draining the peer
+  size_t drained = 0;  // bytes read and dropped since the answer
+  std::string head;    // request bytes while in the HTTP state
   ws::WsReader reader;
   std::deque<std::u16string> inbox;  // protocol messages waiting for dispatch
   std::string out;
@@ -121,7 +121,10 @@ class InspectorServer::Channel final : public v8_inspector::V8Inspector::Channel
 
 InspectorServer::InspectorServer(v8::Platform* platform, v8::Isolate* isolate, v8::Local<v8::Context> context,
                                  int port, std::string title)
-    : platform_(platform), isolate_(isolate), context_(isolate, context), title_(std::move(title)),
+    : platform_(platform),
+      isolate_(isolate),
+      context_(isolate, context),
+      title_(std::move(title)),
       id_(NewTargetId()) {
   inspector_ = v8_inspector::V8Inspector::create(isolate_, this);
   channel_ = std::make_unique<Channel>(this);
@@ -152,7 +155,8 @@ InspectorServer::InspectorServer(v8::Platform* platform, v8::Isolate* isolate, v
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from other machines
   addr.sin_port = htons(static_cast<uint16_t>(port));
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
-    LogError("Script debugger: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno));
+    LogError("Script debugger: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+             std::strerror(errno));
     close(fd);
     return;
   }
@@ -352,8 +356,9 @@ void InspectorServer::HandleHttp(Connection& c) {
       return;
     }
     if (!version || *version != "13") {
-      c.out += "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: 0\r\n"
-               "Connection: close\r\n\r\n";
+      c.out +=
+          "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: 0\r\n"
+          "Connection: close\r\n\r\n";
       c.state = Connection::State::Closing;
       return;
     }
@@ -361,9 +366,10 @@ void InspectorServer::HandleHttp(Connection& c) {
       SendHttp(c, 409, "Conflict", "a debugger is already attached\n", "text/plain");
       return;
     }
-    c.out += "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Accept: " +
-             ws::WebSocketAccept(*key) + "\r\n\r\n";
+    c.out +=
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        ws::WebSocketAccept(*key) + "\r\n\r\n";
     c.state = Connection::State::WebSocket;
     StartSession(c);
     if (!rest.empty()) {
@@ -398,8 +404,8 @@ std::string InspectorServer::TargetListJson() const {
   std::string hostport = "127.0.0.1:" + std::to_string(port_);
   nlohmann::ordered_json t;
   t["description"] = "client script";
-  t["devtoolsFrontendUrl"] = "devtools://devtools/bundled/js_app.html?experiments=true&v8only=true&ws=" +
-                             hostport + "/" + id_;
+  t["devtoolsFrontendUrl"] =
+      "devtools://devtools/bundled/js_app.html?experiments=true&v8only=true&ws=" + hostport + "/" + id_;
   t["devtoolsFrontendUrlCompat"] =
       "devtools://devtools/bundled/inspector.html?experiments=true&v8only=true&ws=" + hostport + "/" + id_;
   t["faviconUrl"] = "";
@@ -442,7 +448,8 @@ void InspectorServer::HandleFrames(Connection& c) {
         if (&c == session_conn_) EndSession();
         return;
       case ws::WsEvent::Kind::Error:
-        LogWarning("Script debugger: closing a connection after a bad frame (" + std::to_string(ev.code) + ")");
+        LogWarning("Script debugger: closing a connection after a bad frame (" + std::to_string(ev.code) +
+                   ")");
         c.out += ws::EncodeClose(ev.code);
         c.state = Connection::State::Closing;
         if (&c == session_conn_) EndSession();
@@ -526,7 +533,8 @@ void InspectorServer::SendToFrontend(const v8_inspector::StringView& view) {
     for (char ch : bytes) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
     text = ascii ? std::string(bytes) : Latin1ToUtf8(bytes);
   } else {
-    text = ws::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
+    text = ws::Utf16ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(view.characters16()), view.length()));
   }
   if (c->out.size() - c->out_pos + text.size() > kMaxPendingOutput) {
     LogWarning("Script debugger: client is not reading; dropping it");
@@ -580,7 +588,8 @@ v8::Local<v8::Context> InspectorServer::ensureDefaultContextInGroup(int) { retur
 
 double InspectorServer::currentTimeMS() {
   using namespace std::chrono;
-  return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+  return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) /
+         1000.0;
 }
 
 }  // namespace engine::js

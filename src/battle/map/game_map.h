@@ -39,8 +39,7 @@ struct PortalData {
 
 struct BubbleData {
   /// `ownerId` stays 0.
-  BubbleData(int32_t cellId, int32_t ownerType, int32_t id)
-      : cellId(cellId), ownerType(ownerType), id(id) {}
+  BubbleData(int32_t cellId, int32_t ownerType, int32_t id) : cellId(cellId), ownerType(ownerType), id(id) {}
 
   int32_t cellId;
   int32_t ownerType;

@@ -63,14 +63,13 @@ bool CellConfig::DataEqual(const CellConfig& another) const {
   if (PassType != another.PassType) return false;
 
   if ((Portal == nullptr) != (another.Portal == nullptr)) return false;
-  if (Portal && (Portal->Type != another.Portal->Type ||
-                 Portal->MoveCellIndex != another.Portal->MoveCellIndex ||
-                 Portal->MoveLevelID != another.Portal->MoveLevelID))
+  if (Portal &&
+      (Portal->Type != another.Portal->Type || Portal->MoveCellIndex != another.Portal->MoveCellIndex ||
+       Portal->MoveLevelID != another.Portal->MoveLevelID))
     return false;
 
   if ((Bubble == nullptr) != (another.Bubble == nullptr)) return false;
-  if (Bubble && (Bubble->Owner != another.Bubble->Owner || Bubble->ID != another.Bubble->ID))
-    return false;
+  if (Bubble && (Bubble->Owner != another.Bubble->Owner || Bubble->ID != another.Bubble->ID)) return false;
 
   if (!SameEntries(Content, another.Content)) return false;
   if (!SameEntries(ContentFlip, another.ContentFlip)) return false;

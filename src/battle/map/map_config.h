@@ -187,9 +187,7 @@ struct CellConfig {
   /// Every trigger of this record must have an equal one in `another`.
   bool DataEqual(const CellConfig& another) const;
   /// False for a null record.
-  bool DataEqual(const Ref<CellConfig>& another) const {
-    return another != nullptr && DataEqual(*another);
-  }
+  bool DataEqual(const Ref<CellConfig>& another) const { return another != nullptr && DataEqual(*another); }
 };
 
 using CellConfigList = ListRef<Ref<CellConfig>>;

@@ -43,7 +43,8 @@ struct Cross<ListRef<E>> {
     for (uint32_t i = 0; i < n; ++i) {
       v8::Local<v8::Value> e;
       if (!a->Get(c.Ctx(), i).ToLocal(&e)) e = v8::Undefined(c.isolate);
-      if (!Cross<E>::Match(c, e)) throw std::invalid_argument("list element " + std::to_string(i) + " has the wrong type");
+      if (!Cross<E>::Match(c, e))
+        throw std::invalid_argument("list element " + std::to_string(i) + " has the wrong type");
       out->push_back(Cross<E>::From(c, e));
     }
     return out;
@@ -78,7 +79,8 @@ struct Cross<Ref<OrderedDict<EditorCellType, V>>> {
       auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), type);
       if (ec != std::errc() || end != name.data() + name.size())
         throw std::invalid_argument("cell type key is not a number: " + name);
-      if (!js::Conv<V>::Match(c, e)) throw std::invalid_argument("value of cell type " + name + " has the wrong type");
+      if (!js::Conv<V>::Match(c, e))
+        throw std::invalid_argument("value of cell type " + name + " has the wrong type");
       out->Set(static_cast<EditorCellType>(type), js::Conv<V>::From(c, e));
     }
     return out;
@@ -158,7 +160,8 @@ ENGINE_JS_CLASS(CellConfig, "CellConfig") {
   c.Property("PassType", &CellConfig::PassType);
   c.Method("Clone", &CellConfig::Clone);
   // A null record is unequal.
-  c.Method("DataEqual", [](CellConfig& self, std::shared_ptr<CellConfig> another) { return self.DataEqual(another); });
+  c.Method("DataEqual",
+           [](CellConfig& self, std::shared_ptr<CellConfig> another) { return self.DataEqual(another); });
 }
 
 ENGINE_JS_CLASS(MapConfig, "MapConfig") {

@@ -103,8 +103,10 @@ class Reader {
     engine::Vector2 out{0.0f, 0.0f};
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "x")) out.x = Float(value);
-      else if (IEquals(key, "y")) out.y = Float(value);
+      if (IEquals(key, "x"))
+        out.x = Float(value);
+      else if (IEquals(key, "y"))
+        out.y = Float(value);
     }
     return out;
   }
@@ -154,9 +156,12 @@ class Reader {
     auto out = std::make_shared<TriggerConfig>();
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "ID")) out->ID = Int(value);
-      else if (IEquals(key, "Owner")) out->Owner = Int(value);
-      else if (IEquals(key, "Enabled")) out->Enabled = Bool(value);
+      if (IEquals(key, "ID"))
+        out->ID = Int(value);
+      else if (IEquals(key, "Owner"))
+        out->Owner = Int(value);
+      else if (IEquals(key, "Enabled"))
+        out->Enabled = Bool(value);
     }
     return out;
   }
@@ -167,9 +172,12 @@ class Reader {
     auto out = std::make_shared<PortalConfig>();
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "Type")) out->Type = Int(value);
-      else if (IEquals(key, "MoveCellIndex")) out->MoveCellIndex = Int(value);
-      else if (IEquals(key, "MoveLevelID")) out->MoveLevelID = Int(value);
+      if (IEquals(key, "Type"))
+        out->Type = Int(value);
+      else if (IEquals(key, "MoveCellIndex"))
+        out->MoveCellIndex = Int(value);
+      else if (IEquals(key, "MoveLevelID"))
+        out->MoveLevelID = Int(value);
     }
     return out;
   }
@@ -180,8 +188,10 @@ class Reader {
     auto out = std::make_shared<BubbleConfig>();
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "Owner")) out->Owner = Int(value);
-      else if (IEquals(key, "ID")) out->ID = Int(value);
+      if (IEquals(key, "Owner"))
+        out->Owner = Int(value);
+      else if (IEquals(key, "ID"))
+        out->ID = Int(value);
     }
     return out;
   }
@@ -192,8 +202,10 @@ class Reader {
     auto out = std::make_shared<CellOffset>();
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "Offset")) out->Offset = Vector(value);
-      else if (IEquals(key, "Scale")) out->Scale = Vector(value);
+      if (IEquals(key, "Offset"))
+        out->Offset = Vector(value);
+      else if (IEquals(key, "Scale"))
+        out->Scale = Vector(value);
     }
     return out;
   }
@@ -219,8 +231,7 @@ class Reader {
       } else if (IEquals(key, "ContentFlip")) {
         out->ContentFlip = Dict<bool>(value, [this](const Json& e) { return Bool(e); });
       } else if (IEquals(key, "ContentOffset")) {
-        out->ContentOffset =
-            Dict<Ref<CellOffset>>(value, [this](const Json& e) { return Offset(e); });
+        out->ContentOffset = Dict<Ref<CellOffset>>(value, [this](const Json& e) { return Offset(e); });
       } else if (IEquals(key, "TriggerList")) {
         out->TriggerList = Triggers(value);
       } else if (IEquals(key, "Portal")) {
@@ -240,14 +251,22 @@ class Reader {
     auto out = std::make_shared<MapConfig>();
     for (const auto& [key, value] : v.items()) {
       Scope s(*this, key);
-      if (IEquals(key, "Name")) out->Name = String(value);
-      else if (IEquals(key, "Origin")) out->Origin = Vector(value);
-      else if (IEquals(key, "Angle")) out->Angle = Float(value);
-      else if (IEquals(key, "RotationEuler")) out->RotationEuler = Float(value);
-      else if (IEquals(key, "CellSize")) out->CellSize = Float(value);
-      else if (IEquals(key, "SizeX")) out->SizeX = Int(value);
-      else if (IEquals(key, "SizeY")) out->SizeY = Int(value);
-      else if (IEquals(key, "GlobalTriggerList")) out->GlobalTriggerList = Triggers(value);
+      if (IEquals(key, "Name"))
+        out->Name = String(value);
+      else if (IEquals(key, "Origin"))
+        out->Origin = Vector(value);
+      else if (IEquals(key, "Angle"))
+        out->Angle = Float(value);
+      else if (IEquals(key, "RotationEuler"))
+        out->RotationEuler = Float(value);
+      else if (IEquals(key, "CellSize"))
+        out->CellSize = Float(value);
+      else if (IEquals(key, "SizeX"))
+        out->SizeX = Int(value);
+      else if (IEquals(key, "SizeY"))
+        out->SizeY = Int(value);
+      else if (IEquals(key, "GlobalTriggerList"))
+        out->GlobalTriggerList = Triggers(value);
       else if (IEquals(key, "CellList"))
         out->CellList = List<Ref<CellConfig>>(value, [this](const Json& e) { return Cell(e); });
     }
@@ -284,8 +303,8 @@ class DomBuilder {
   }
   bool end_object() {
     Frame& f = stack_.back();
-    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(
-        f.value->get_ref<Json::object_t&>());
+    auto& members =
+        static_cast<std::vector<std::pair<const std::string, Json>>&>(f.value->get_ref<Json::object_t&>());
     members.reserve(f.members.size());
     for (auto& [k, v] : f.members) members.emplace_back(std::move(k), std::move(v));
     stack_.pop_back();

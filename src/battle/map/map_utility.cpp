@@ -28,9 +28,7 @@ uint32_t NextFree(std::vector<uint32_t>& next, uint32_t k) {
 
 }  // namespace
 
-int64_t MapUtility::MaxCells() {
-  return BuildConfig::GetInt("MapMaxCells", kDefaultMaxCells);
-}
+int64_t MapUtility::MaxCells() { return BuildConfig::GetInt("MapMaxCells", kDefaultMaxCells); }
 
 Ref<MapConfig> MapUtility::UnpackMapConfigIntoNew(const Ref<MapConfig>& source) {
   if (!source) throw MapDataError("map unpack: no map");
@@ -97,8 +95,7 @@ Ref<MapConfig> MapUtility::UnpackMapConfigIntoNew(const MapConfig& source, int64
       int64_t first = std::max<int64_t>((*range)[0], 0);
       int64_t last = std::min<int64_t>((*range)[1], n - 1);
       if (first > last) continue;
-      for (uint32_t k = NextFree(next, static_cast<uint32_t>(first)); k <= last;
-           k = NextFree(next, k + 1))
+      for (uint32_t k = NextFree(next, static_cast<uint32_t>(first)); k <= last; k = NextFree(next, k + 1))
         take(k, record);
     }
   }

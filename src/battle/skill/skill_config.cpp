@@ -5,9 +5,8 @@
 namespace GameConfig {
 
 std::shared_ptr<SkillAttackAction> DefaultAttackPayload() {
-  return std::make_shared<SkillAttackAction>(
-      static_cast<int32_t>(SkillActionType::SkillAttackAction), 0.0f, 1.0f, 0.0f, 0.0f, 0, 0,
-      false, 0, false);
+  return std::make_shared<SkillAttackAction>(static_cast<int32_t>(SkillActionType::SkillAttackAction), 0.0f,
+                                             1.0f, 0.0f, 0.0f, 0, 0, false, 0, false);
 }
 
 std::shared_ptr<SkillPlayAnimationAction> DefaultAnimationPayload() {
@@ -17,9 +16,8 @@ std::shared_ptr<SkillPlayAnimationAction> DefaultAnimationPayload() {
 }
 
 std::shared_ptr<SkillPlayAudioAction> DefaultAudioPayload() {
-  return std::make_shared<SkillPlayAudioAction>(
-      static_cast<int32_t>(SkillActionType::SkillPlayAudioAction), 0.0f, 1.0f, 0.0f, 0.0f, 0,
-      1.0f, 1.0f, 0.0f, 1.0f);
+  return std::make_shared<SkillPlayAudioAction>(static_cast<int32_t>(SkillActionType::SkillPlayAudioAction),
+                                                0.0f, 1.0f, 0.0f, 0.0f, 0, 1.0f, 1.0f, 0.0f, 1.0f);
 }
 
 }  // namespace GameConfig

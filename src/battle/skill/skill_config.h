@@ -39,8 +39,7 @@ struct HitZone {
 /// Base of every timed action: its kind and its place on the skill's time line.
 struct AbstructTimelineAction {
   AbstructTimelineAction() = default;
-  AbstructTimelineAction(int32_t type, float startTime, float duration, float fadeIn,
-                         float fadeOut)
+  AbstructTimelineAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut)
       : type(type), startTime(startTime), duration(duration), fadeIn(fadeIn), fadeOut(fadeOut) {}
   virtual ~AbstructTimelineAction() = default;
 
@@ -66,8 +65,8 @@ struct SkillConfig {
 
 struct SkillAttackAction : AbstructTimelineAction {
   SkillAttackAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
-                    int32_t hitEffectId, int32_t hitZoneId, bool captureTargetOnly,
-                    int32_t hurtIndex, bool usePreviouslyCapturedTarget)
+                    int32_t hitEffectId, int32_t hitZoneId, bool captureTargetOnly, int32_t hurtIndex,
+                    bool usePreviouslyCapturedTarget)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         hitEffectId(hitEffectId),
         hitZoneId(hitZoneId),
@@ -85,8 +84,8 @@ struct SkillAttackAction : AbstructTimelineAction {
 struct SkillEffectAction : AbstructTimelineAction {
   SkillEffectAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
                     int32_t effectId, engine::Vector2 offset, engine::Vector2 size,
-                    float verticalFlipMultiplier, int32_t hitZoneId, bool showOnSelf,
-                    bool showOnlyHasTarget, bool syncRoleDirection, bool isSingleEffect)
+                    float verticalFlipMultiplier, int32_t hitZoneId, bool showOnSelf, bool showOnlyHasTarget,
+                    bool syncRoleDirection, bool isSingleEffect)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         effectId(effectId),
         offset(offset),
@@ -110,13 +109,12 @@ struct SkillEffectAction : AbstructTimelineAction {
 };
 
 struct SkillTrajectoryAction : AbstructTimelineAction {
-  SkillTrajectoryAction(int32_t type, float startTime, float duration, float fadeIn,
-                        float fadeOut, int32_t effectId, engine::Vector2 offset,
-                        engine::Vector2 size, float speed, bool penetrable, bool rotatable,
-                        float hitTestDis, int32_t hitZoneId, int32_t hitEffectId,
-                        engine::Vector2 hitEffectOffset, engine::Vector2 hitEffectSize,
-                        bool hitEffectIsSingleEffect, bool showOnAttackerEnabled,
-                        int32_t hitSound, float hurtInterval, int32_t hurtIndex)
+  SkillTrajectoryAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
+                        int32_t effectId, engine::Vector2 offset, engine::Vector2 size, float speed,
+                        bool penetrable, bool rotatable, float hitTestDis, int32_t hitZoneId,
+                        int32_t hitEffectId, engine::Vector2 hitEffectOffset, engine::Vector2 hitEffectSize,
+                        bool hitEffectIsSingleEffect, bool showOnAttackerEnabled, int32_t hitSound,
+                        float hurtInterval, int32_t hurtIndex)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         effectId(effectId),
         offset(offset),
@@ -154,12 +152,12 @@ struct SkillTrajectoryAction : AbstructTimelineAction {
 };
 
 struct SkillTraceWeaponAction : AbstructTimelineAction {
-  SkillTraceWeaponAction(int32_t type, float startTime, float duration, float fadeIn,
-                         float fadeOut, int32_t effectId, engine::Vector2 offset,
-                         engine::Vector2 size, float speed, float hitTestDis, int32_t hitZoneId,
-                         int32_t hitEffectId, engine::Vector2 hitEffectOffset,
-                         engine::Vector2 hitEffectSize, bool hitEffectIsSingleEffect,
-                         bool showOnAttackerEnabled, int32_t hitSound, int32_t hurtIndex)
+  SkillTraceWeaponAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
+                         int32_t effectId, engine::Vector2 offset, engine::Vector2 size, float speed,
+                         float hitTestDis, int32_t hitZoneId, int32_t hitEffectId,
+                         engine::Vector2 hitEffectOffset, engine::Vector2 hitEffectSize,
+                         bool hitEffectIsSingleEffect, bool showOnAttackerEnabled, int32_t hitSound,
+                         int32_t hurtIndex)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         effectId(effectId),
         offset(offset),
@@ -191,8 +189,8 @@ struct SkillTraceWeaponAction : AbstructTimelineAction {
 };
 
 struct SkillPlayAnimationAction : AbstructTimelineAction {
-  SkillPlayAnimationAction(int32_t type, float startTime, float duration, float fadeIn,
-                           float fadeOut, int32_t animation, float speed)
+  SkillPlayAnimationAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
+                           int32_t animation, float speed)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         animation(animation),
         speed(speed) {}
@@ -202,9 +200,8 @@ struct SkillPlayAnimationAction : AbstructTimelineAction {
 };
 
 struct SkillPlayAudioAction : AbstructTimelineAction {
-  SkillPlayAudioAction(int32_t type, float startTime, float duration, float fadeIn,
-                       float fadeOut, int32_t audio, float volume, float pitch, float stereoPan,
-                       float speed)
+  SkillPlayAudioAction(int32_t type, float startTime, float duration, float fadeIn, float fadeOut,
+                       int32_t audio, float volume, float pitch, float stereoPan, float speed)
       : AbstructTimelineAction(type, startTime, duration, fadeIn, fadeOut),
         audio(audio),
         volume(volume),
@@ -231,8 +228,7 @@ std::shared_ptr<SkillPlayAudioAction> DefaultAudioPayload();
 /* OLDER ACTION RECORDS: nothing creates or reads them */
 
 struct AbstractTimeLineAction {
-  AbstractTimeLineAction(float startTime, float durTime)
-      : startTime(startTime), durTime(durTime) {}
+  AbstractTimeLineAction(float startTime, float durTime) : startTime(startTime), durTime(durTime) {}
   virtual ~AbstractTimeLineAction() = default;
 
   float startTime;
@@ -240,8 +236,8 @@ struct AbstractTimeLineAction {
 };
 
 struct AddEffectAction : AbstractTimeLineAction {
-  AddEffectAction(float startTime, float durTime, std::string effectName,
-                  engine::Vector2 position, float eulerAngles, engine::Vector2 scale)
+  AddEffectAction(float startTime, float durTime, std::string effectName, engine::Vector2 position,
+                  float eulerAngles, engine::Vector2 scale)
       : AbstractTimeLineAction(startTime, durTime),
         effectName(std::move(effectName)),
         position(position),
@@ -255,8 +251,8 @@ struct AddEffectAction : AbstractTimeLineAction {
 };
 
 struct CameraRadialBlurAction : AbstractTimeLineAction {
-  CameraRadialBlurAction(float startTime, float durTime, float fadeIn, float fadeOut,
-                         engine::Vector2 center, float blurRadius, int32_t iteration)
+  CameraRadialBlurAction(float startTime, float durTime, float fadeIn, float fadeOut, engine::Vector2 center,
+                         float blurRadius, int32_t iteration)
       : AbstractTimeLineAction(startTime, durTime),
         fadeIn(fadeIn),
         fadeOut(fadeOut),
@@ -272,10 +268,9 @@ struct CameraRadialBlurAction : AbstractTimeLineAction {
 };
 
 struct DoAttackAction : AbstractTimeLineAction {
-  DoAttackAction(float startTime, float durTime, int32_t hitzoneIdx, int32_t hitdataIdx,
-                 int32_t hitResult, bool showHitEffect, std::string hitEffectName,
-                 engine::Vector2 hitEffectPosition, float hitEffectEulerAngle,
-                 engine::Vector2 hitEffectSize)
+  DoAttackAction(float startTime, float durTime, int32_t hitzoneIdx, int32_t hitdataIdx, int32_t hitResult,
+                 bool showHitEffect, std::string hitEffectName, engine::Vector2 hitEffectPosition,
+                 float hitEffectEulerAngle, engine::Vector2 hitEffectSize)
       : AbstractTimeLineAction(startTime, durTime),
         hitzoneIdx(hitzoneIdx),
         hitdataIdx(hitdataIdx),
@@ -306,9 +301,7 @@ struct DoBuffAction : AbstractTimeLineAction {
 
 struct DoHealAction : AbstractTimeLineAction {
   DoHealAction(float startTime, float durTime, int32_t hitzoneIdx, int32_t healdataIdx)
-      : AbstractTimeLineAction(startTime, durTime),
-        hitzoneIdx(hitzoneIdx),
-        healdataIdx(healdataIdx) {}
+      : AbstractTimeLineAction(startTime, durTime), hitzoneIdx(hitzoneIdx), healdataIdx(healdataIdx) {}
 
   int32_t hitzoneIdx;
   int32_t healdataIdx;
@@ -322,8 +315,7 @@ struct DoLogAction : AbstractTimeLineAction {
 };
 
 struct PlayAudioAction : AbstractTimeLineAction {
-  PlayAudioAction(float startTime, float durTime, std::string audioName, float fadeIn,
-                  float fadeOut)
+  PlayAudioAction(float startTime, float durTime, std::string audioName, float fadeIn, float fadeOut)
       : AbstractTimeLineAction(startTime, durTime),
         audioName(std::move(audioName)),
         fadeIn(fadeIn),
@@ -340,8 +332,7 @@ enum class ShakeCameraType : int32_t { Null = -1, CameraMatrix = 0, LocalPositio
 struct ShakeCameraAction : AbstractTimeLineAction {
   /// The kind comes last in the constructor, first in the fields.
   ShakeCameraAction(float startTime, float durTime, int32_t num, engine::Vector3 amount,
-                    engine::Vector3 rotationAmount, float distance, float speed, float decay,
-                    float type)
+                    engine::Vector3 rotationAmount, float distance, float speed, float decay, float type)
       : AbstractTimeLineAction(startTime, durTime),
         type(type),
         num(num),
@@ -363,10 +354,7 @@ struct ShakeCameraAction : AbstractTimeLineAction {
 struct SlowMotionAction : AbstractTimeLineAction {
   /// The time scale comes before the fades in the constructor.
   SlowMotionAction(float startTime, float durTime, float timeScale, float fadeIn, float fadeOut)
-      : AbstractTimeLineAction(startTime, durTime),
-        fadeIn(fadeIn),
-        fadeOut(fadeOut),
-        timeScale(timeScale) {}
+      : AbstractTimeLineAction(startTime, durTime), fadeIn(fadeIn), fadeOut(fadeOut), timeScale(timeScale) {}
 
   float fadeIn;
   float fadeOut;

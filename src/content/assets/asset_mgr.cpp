@@ -87,7 +87,8 @@ std::optional<std::string> AssetMgr::FairyGUILocation(const std::string& name, c
 }
 
 std::shared_ptr<Asset> AssetMgr::MapFairyGUIAsset(const std::string& name, const std::string& extension,
-                                                  const std::string& type, engine::ui::DestroyMethod& destroyMethod) {
+                                                  const std::string& type,
+                                                  engine::ui::DestroyMethod& destroyMethod) {
   (void)type;
   destroyMethod = engine::ui::DestroyMethod::None;
   auto location = FairyGUILocation(name, extension);

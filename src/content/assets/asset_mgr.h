@@ -36,7 +36,8 @@ class DuplicateKeyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-using OnAssetLoadCallback = engine::Delegate<void(const std::string& path, std::shared_ptr<engine::Asset> obj)>;
+using OnAssetLoadCallback =
+    engine::Delegate<void(const std::string& path, std::shared_ptr<engine::Asset> obj)>;
 using AssetMap = std::map<std::string, std::shared_ptr<engine::Asset>>;
 
 class AssetMgr {
@@ -54,7 +55,8 @@ class AssetMgr {
   /// The UI package resource loader (see MapFairyGUIAsset); settable.
   static engine::ui::LoadResource LoadFairyGUIAsset;
   /// The name mapping behind the default LoadFairyGUIAsset.
-  static std::shared_ptr<engine::Asset> MapFairyGUIAsset(const std::string& name, const std::string& extension,
+  static std::shared_ptr<engine::Asset> MapFairyGUIAsset(const std::string& name,
+                                                         const std::string& extension,
                                                          const std::string& type,
                                                          engine::ui::DestroyMethod& destroyMethod);
   /// "UI/<package>/<name><extension>" for a resource name, or nullopt when
@@ -69,7 +71,9 @@ class AssetMgr {
   std::shared_ptr<T> LoadAssetSync(const std::string& path) {
     return Cast<T>(LoadSyncByType(path, T::kTypeName), path);
   }
-  std::shared_ptr<engine::Asset> LoadAsset(const std::string& path) { return LoadSyncByType(path, engine::Asset::kTypeName); }
+  std::shared_ptr<engine::Asset> LoadAsset(const std::string& path) {
+    return LoadSyncByType(path, engine::Asset::kTypeName);
+  }
   /// Loads each location in order; failures are logged and left out. A
   /// location that loads twice raises DuplicateKeyError at its second load
   /// (the earlier ones have loaded); one that fails twice is only logged twice.
@@ -96,9 +100,9 @@ class AssetMgr {
   engine::Task<std::shared_ptr<engine::Asset>> LoadSkeletonDataAssetAsync(std::string path);
   engine::Task<AssetMap> LoadSkeletonDataAssetsAsync(std::vector<std::string> paths);
   /// Loads and builds a scene; the empty scene after a logged failure.
-  engine::Task<engine::LoadedScene> LoadSceneAsync(std::string location,
-                                                   engine::LoadSceneMode sceneMode = engine::LoadSceneMode::Single,
-                                                   bool suspendLoad = false, uint32_t priority = 100);
+  engine::Task<engine::LoadedScene> LoadSceneAsync(
+      std::string location, engine::LoadSceneMode sceneMode = engine::LoadSceneMode::Single,
+      bool suspendLoad = false, uint32_t priority = 100);
 
   /* UI PACKAGE FILES */
 
@@ -121,7 +125,9 @@ class AssetMgr {
   static std::shared_ptr<T> Cast(std::shared_ptr<engine::Asset> obj, const std::string& path) {
     if (!obj) return nullptr;
     auto t = std::dynamic_pointer_cast<T>(obj);
-    if (!t) throw InvalidCastError(std::string("asset ") + path + " is a " + obj->TypeName() + ", not a " + T::kTypeName);
+    if (!t)
+      throw InvalidCastError(std::string("asset ") + path + " is a " + obj->TypeName() + ", not a " +
+                             T::kTypeName);
     return t;
   }
   void StoreFairyGUI(const std::string& path, std::shared_ptr<engine::Asset> obj);

@@ -36,14 +36,16 @@ ENGINE_JS_CLASS(AssetMgr, "AssetMgr") {
   c.Method("LoadAssetsSync", &AssetMgr::LoadAssetsSync);
   c.Method("LoadAssetsAsync",
            [](AssetMgr& m, const std::vector<std::string>& paths) { return m.LoadAssetsAsync(paths); });
-  c.Method("LoadSkeletonDataAssetsAsync",
-           [](AssetMgr& m, const std::vector<std::string>& paths) { return m.LoadSkeletonDataAssetsAsync(paths); });
+  c.Method("LoadSkeletonDataAssetsAsync", [](AssetMgr& m, const std::vector<std::string>& paths) {
+    return m.LoadSkeletonDataAssetsAsync(paths);
+  });
   c.Method("LoadAssetAsync", [](AssetMgr& m, const std::string& path) { return m.LoadAssetAsync(path); });
   c.Method("InstantiateGameObjectAsync",
            [](AssetMgr& m, const std::string& path) { return m.InstantiateGameObjectAsync(path); });
   c.Method("InstantiateGameObjectSync", &AssetMgr::InstantiateGameObjectSync);
   c.Method("LoadPrefabAsync", [](AssetMgr& m, const std::string& path) { return m.LoadPrefabAsync(path); });
-  c.Method("LoadTextAssetAsync", [](AssetMgr& m, const std::string& path) { return m.LoadTextAssetAsync(path); });
+  c.Method("LoadTextAssetAsync",
+           [](AssetMgr& m, const std::string& path) { return m.LoadTextAssetAsync(path); });
   c.Method("LoadSkeletonDataAssetAsync",
            [](AssetMgr& m, const std::string& path) { return m.LoadSkeletonDataAssetAsync(path); });
   c.Method("LoadFairyGUIBytesAssetAsync",
@@ -54,12 +56,13 @@ ENGINE_JS_CLASS(AssetMgr, "AssetMgr") {
   c.Method("FairyGUIAssetIsLoaded", &AssetMgr::FairyGUIAssetIsLoaded);
   c.Method("GetFairyGUIAsset", &AssetMgr::GetFairyGUIAsset);
   // Scene loads answer whether the scene loaded: the forms with one, two and four arguments.
-  c.Method("LoadSceneAsync",
-           [](AssetMgr& m, const std::string& location, int sceneMode, bool suspendLoad, int priority)
-               -> engine::Task<bool> {
-             auto s = co_await m.LoadSceneAsync(location, static_cast<engine::LoadSceneMode>(sceneMode), suspendLoad,
-                                                static_cast<uint32_t>(priority));
-             co_return s.IsValid();
-           },
-           engine::js::Defaults(0, false, 100));
+  c.Method(
+      "LoadSceneAsync",
+      [](AssetMgr& m, const std::string& location, int sceneMode, bool suspendLoad,
+         int priority) -> engine::Task<bool> {
+        auto s = co_await m.LoadSceneAsync(location, static_cast<engine::LoadSceneMode>(sceneMode),
+                                           suspendLoad, static_cast<uint32_t>(priority));
+        co_return s.IsValid();
+      },
+      engine::js::Defaults(0, false, 100));
 }

@@ -8,7 +8,8 @@ void ObjectPool::Recycle(std::shared_ptr<IObjectPool> obj) {
   if (!obj) return;
   auto& list = _dict[std::type_index(typeid(*obj))];
   if (std::find(list.begin(), list.end(), obj) != list.end()) {
-    engine::LogWarning(std::string("ObjectPool.Recycle: object of ") + typeid(*obj).name() + " recycled twice; kept once");
+    engine::LogWarning(std::string("ObjectPool.Recycle: object of ") + typeid(*obj).name() +
+                       " recycled twice; kept once");
     return;
   }
   list.push_back(std::move(obj));

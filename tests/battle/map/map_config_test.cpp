@@ -76,8 +76,7 @@ TEST(MapUnpackTest, IndicesAndRanges) {
   EXPECT_EQ(cells[2]->Portal->MoveLevelID, 9);
   EXPECT_EQ(cells[3]->Bubble->ID, 8);
   EXPECT_EQ(cells[2]->TriggerList->size(), 2u);
-  EXPECT_EQ((*cells[2]->ContentOffset->Find(EditorCellType::Floor))->Scale,
-            (engine::Vector2{2, 3}));
+  EXPECT_EQ((*cells[2]->ContentOffset->Find(EditorCellType::Floor))->Scale, (engine::Vector2{2, 3}));
 
   // The map-wide trigger list is shared with the source.
   EXPECT_EQ(map->GlobalTriggerList, src->GlobalTriggerList);
@@ -134,8 +133,7 @@ TEST(MapReadTest, ByteOrderMarkCaseAndUnknownMembers) {
   ASSERT_EQ(map->CellList->size(), 1u);
   const auto& cell = *(*map->CellList)[0];
   // Table keys keep the file's order.
-  std::vector<std::pair<EditorCellType, int32_t>> content(cell.Content->begin(),
-                                                          cell.Content->end());
+  std::vector<std::pair<EditorCellType, int32_t>> content(cell.Content->begin(), cell.Content->end());
   std::vector<std::pair<EditorCellType, int32_t>> want = {
       {EditorCellType::Carpet, 3}, {EditorCellType::Floor, 1}, {static_cast<EditorCellType>(10), 4}};
   EXPECT_EQ(content, want);
@@ -269,8 +267,8 @@ TEST(MapReadTest, LargeAndDuplicateTables) {
   std::string content = "{\"5\": 1";
   for (int k = 0; k < 20000; ++k) content += ",\"" + std::to_string(20000 - k) + "\": " + std::to_string(k);
   content += ",\"5\": 99}";
-  auto map = ReadMapConfig("{\"SizeX\": 1, \"SizeY\": 1, \"sizex\": 2, \"CellList\": [{\"Content\": " +
-                           content + "}]}");
+  auto map = ReadMapConfig(
+      "{\"SizeX\": 1, \"SizeY\": 1, \"sizex\": 2, \"CellList\": [{\"Content\": " + content + "}]}");
   EXPECT_EQ(map->SizeX, 2);  // the later of two members differing in case
   const auto& dict = *(*map->CellList)[0]->Content;
   ASSERT_EQ(dict.Count(), 20000u);
@@ -289,16 +287,14 @@ TEST(MapReadTest, DeeplyNestedUnknownMember) {
   // walk them recursively.
   const int depth = 200000;
   std::string text = "{\"Editor\": " + std::string(depth, '[') + std::string(depth, ']') +
-                     ", \"SizeX\": 3, \"Deep\": " + std::string(depth, '[') +
-                     std::string(depth, ']') + "}";
+                     ", \"SizeX\": 3, \"Deep\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
   EXPECT_EQ(ReadMapConfig(text)->SizeX, 3);
   EXPECT_THROW(ReadMapConfig("{\"CellList\": " + std::string(depth, '[') + std::string(depth, ']') + "}"),
                MapFormatError);
 }
 
 TEST(MapReadTest, MapCollection) {
-  auto col = ReadMapCollectionConfig(
-      R"({"mapcollection": {"b": {"SizeX": 2}, "a": {"Name": "A"}}, "x": 1})");
+  auto col = ReadMapCollectionConfig(R"({"mapcollection": {"b": {"SizeX": 2}, "a": {"Name": "A"}}, "x": 1})");
   ASSERT_EQ(col->MapCollection->Count(), 2u);
   EXPECT_EQ(col->MapCollection->begin()->first, "b");
   EXPECT_EQ((*col->MapCollection->Find("b"))->SizeX, 2);
@@ -350,9 +346,7 @@ TEST(CellConfigTest, CloneSharesNothing) {
 TEST(CellConfigTest, DataEqual) {
   using Edit = std::function<void(CellConfig&)>;
   auto offset = [](float dx) {
-    return Edit([dx](CellConfig& c) {
-      (*c.ContentOffset->Find(EditorCellType::Floor))->Offset.x += dx;
-    });
+    return Edit([dx](CellConfig& c) { (*c.ContentOffset->Find(EditorCellType::Floor))->Offset.x += dx; });
   };
   struct Case {
     const char* what;
@@ -364,28 +358,30 @@ TEST(CellConfigTest, DataEqual) {
       {"offset within tolerance", offset(0.00005f), true},
       {"offset beyond tolerance", offset(0.0002f), false},
       {"scale beyond tolerance",
-       [](CellConfig& c) { (*c.ContentOffset->Find(EditorCellType::Floor))->Scale.y = 1.001f; },
-       false},
+       [](CellConfig& c) { (*c.ContentOffset->Find(EditorCellType::Floor))->Scale.y = 1.001f; }, false},
       {"pass type", [](CellConfig& c) { c.PassType = EditorCellPassType::Walkable; }, false},
       {"no portal", [](CellConfig& c) { c.Portal = nullptr; }, false},
       {"portal level", [](CellConfig& c) { c.Portal->MoveLevelID = 0; }, false},
       {"no bubble", [](CellConfig& c) { c.Bubble = nullptr; }, false},
       {"bubble id", [](CellConfig& c) { c.Bubble->ID = 0; }, false},
       {"content value", [](CellConfig& c) { c.Content->Set(EditorCellType::Floor, 4); }, false},
-      {"content key", [](CellConfig& c) {
+      {"content key",
+       [](CellConfig& c) {
          c.Content->Clear();
          c.Content->Set(EditorCellType::Mist, 3);
-       }, false},
+       },
+       false},
       {"flip", [](CellConfig& c) { c.ContentFlip->Set(EditorCellType::Floor, false); }, false},
-      {"offset key", [](CellConfig& c) {
+      {"offset key",
+       [](CellConfig& c) {
          auto o = *c.ContentOffset->Find(EditorCellType::Floor);
          c.ContentOffset->Clear();
          c.ContentOffset->Set(EditorCellType::Carpet, o);
-       }, false},
-      {"null offset value",
-       [](CellConfig& c) { c.ContentOffset->Set(EditorCellType::Floor, nullptr); }, false},
-      {"trigger reordered", [](CellConfig& c) { std::swap((*c.TriggerList)[0], (*c.TriggerList)[1]); },
-       true},
+       },
+       false},
+      {"null offset value", [](CellConfig& c) { c.ContentOffset->Set(EditorCellType::Floor, nullptr); },
+       false},
+      {"trigger reordered", [](CellConfig& c) { std::swap((*c.TriggerList)[0], (*c.TriggerList)[1]); }, true},
       {"trigger enabled", [](CellConfig& c) { (*c.TriggerList)[0]->Enabled = false; }, false},
       {"fewer triggers", [](CellConfig& c) { c.TriggerList->pop_back(); }, false},
       {"null triggers", [](CellConfig& c) { c.TriggerList = nullptr; }, false},

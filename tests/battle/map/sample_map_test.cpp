@@ -13,8 +13,7 @@ namespace {
 
 TEST(SampleMapTest, ReadsAndUnpacks) {
   const std::string location = "Map/" + std::string("Level_1") + ".json";
-  std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/sample/Assets/Res/" + location,
-                   std::ios::binary);
+  std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/sample/Assets/Res/" + location, std::ios::binary);
   ASSERT_TRUE(in);
   std::stringstream text;
   text << in.rdbuf();
@@ -29,10 +28,10 @@ TEST(SampleMapTest, ReadsAndUnpacks) {
     return v ? *v : 0;
   };
   for (int i = 0; i < 48; ++i) EXPECT_NE(content(i, EditorCellType::Floor), 0) << i;  // no gaps
-  EXPECT_EQ(content(0, EditorCellType::Floor), 1);                 // grass
-  EXPECT_EQ(content(24, EditorCellType::Floor), 2);                // the path
-  EXPECT_EQ(content(29, EditorCellType::Monster), 4);              // slime on the path
-  EXPECT_EQ(cells[47]->Portal->MoveLevelID, 2);                    // portal wins over the path
+  EXPECT_EQ(content(0, EditorCellType::Floor), 1);                                    // grass
+  EXPECT_EQ(content(24, EditorCellType::Floor), 2);                                   // the path
+  EXPECT_EQ(content(29, EditorCellType::Monster), 4);                                 // slime on the path
+  EXPECT_EQ(cells[47]->Portal->MoveLevelID, 2);  // portal wins over the path
   EXPECT_EQ(cells[10]->Bubble->ID, 101);
   EXPECT_EQ(cells[10]->PassType, EditorCellPassType::None);
   EXPECT_TRUE(*cells[3]->ContentFlip->Find(EditorCellType::Ornament));

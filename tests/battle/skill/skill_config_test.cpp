@@ -36,8 +36,8 @@ TEST(SkillConfigTest, DefaultPayloads) {
 }
 
 TEST(SkillConfigTest, ConstructorsStoreInTheirOrder) {
-  SkillTrajectoryAction t(3, 0.5f, 2, 0.1f, 0.2f, 11, {1, 2}, {3, 4}, 5.5f, true, false, 6.5f,
-                          12, 13, {7, 8}, {9, 10}, true, false, 14, 0.25f, 15);
+  SkillTrajectoryAction t(3, 0.5f, 2, 0.1f, 0.2f, 11, {1, 2}, {3, 4}, 5.5f, true, false, 6.5f, 12, 13, {7, 8},
+                          {9, 10}, true, false, 14, 0.25f, 15);
   EXPECT_EQ(t.type, 3);
   EXPECT_EQ(t.fadeOut, 0.2f);
   EXPECT_EQ(t.effectId, 11);

@@ -36,14 +36,15 @@ class AssetMgrTest : public ::testing::Test {
 TEST_F(AssetMgrTest, AwaitedLoadOfMissingLocationLogsOnceAndSkipsCallback) {
   LogCapture log;
   int calls = 0;
-  auto t = AssetMgr::Inst()->LoadAssetAsync<TextAsset>("Config/Missing.txt",
-                                                       [&](const std::string&, std::shared_ptr<Asset>) { ++calls; });
+  auto t = AssetMgr::Inst()->LoadAssetAsync<TextAsset>(
+      "Config/Missing.txt", [&](const std::string&, std::shared_ptr<Asset>) { ++calls; });
   Frame();
   ASSERT_TRUE(t.IsCompleted());
   EXPECT_EQ(t.Result(), nullptr);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(log.Texts(LogType::Error),
-            std::vector<std::string>{"加载资源（异步）出错，路径：Config/Missing.txt, asset not found: Config/Missing.txt"});
+            std::vector<std::string>{
+                "加载资源（异步）出错，路径：Config/Missing.txt, asset not found: Config/Missing.txt"});
 }
 
 TEST_F(AssetMgrTest, CallbackRunsOnceBeforeTheCallerContinues) {
@@ -51,7 +52,8 @@ TEST_F(AssetMgrTest, CallbackRunsOnceBeforeTheCallerContinues) {
   auto body = [&]() -> Task<void> {
     auto obj = co_await AssetMgr::Inst()->LoadAssetAsync<TextAsset>(
         "Config/Config_Unpacked.txt", [&](const std::string& path, std::shared_ptr<Asset> a) {
-          steps.push_back("callback " + path + " " + std::string(std::static_pointer_cast<TextAsset>(a)->text()));
+          steps.push_back("callback " + path + " " +
+                          std::string(std::static_pointer_cast<TextAsset>(a)->text()));
         });
     steps.push_back(std::string("caller ") + (obj ? "got it" : "null"));
   };
@@ -70,9 +72,11 @@ TEST_F(AssetMgrTest, SynchronousLoadsAndTheirErrors) {
   EXPECT_EQ(mgr->LoadAsset("../outside.txt"), nullptr);
   auto errors = log.Texts(LogType::Error);
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], std::string(AssetMgr::kSyncError) + "Config/Config_Unpacked.txt, asset type mismatch: "
-                       "Config/Config_Unpacked.txt is a TextAsset, not a Texture2D");
-  EXPECT_EQ(errors[1], std::string(AssetMgr::kSyncError) + "../outside.txt, location leaves the package root: ../outside.txt");
+  EXPECT_EQ(errors[0], std::string(AssetMgr::kSyncError) +
+                           "Config/Config_Unpacked.txt, asset type mismatch: "
+                           "Config/Config_Unpacked.txt is a TextAsset, not a Texture2D");
+  EXPECT_EQ(errors[1], std::string(AssetMgr::kSyncError) +
+                           "../outside.txt, location leaves the package root: ../outside.txt");
 
   auto map = mgr->LoadAssetsSync({"Map/1.json", "Nope.txt", "Cell/a.png"});
   EXPECT_EQ(map.size(), 2u);
@@ -141,8 +145,8 @@ TEST_F(AssetMgrTest, SceneLoads) {
   auto bad = AssetMgr::Inst()->LoadSceneAsync("Scenes/Nope");
   Frame();
   EXPECT_FALSE(bad.Result().IsValid());
-  EXPECT_EQ(log.Texts(LogType::Error),
-            std::vector<std::string>{std::string(AssetMgr::kSceneError) + "Scenes/Nope, asset not found: Scenes/Nope"});
+  EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>{std::string(AssetMgr::kSceneError) +
+                                                                "Scenes/Nope, asset not found: Scenes/Nope"});
 }
 
 TEST_F(AssetMgrTest, WithoutDefaultPackageEveryLoadFailsSoftly) {

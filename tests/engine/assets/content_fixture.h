@@ -66,8 +66,8 @@ class ContentDir {
   }
   void Wav(const std::string& rel, double seconds, int rate) const {
     fs::create_directories((src() / rel).parent_path());
-    Run(Py(CLIENT_MAKE_MEDIA) + " wav " + Quote((src() / rel).string()) + " " + std::to_string(seconds) + " " +
-        std::to_string(rate));
+    Run(Py(CLIENT_MAKE_MEDIA) + " wav " + Quote((src() / rel).string()) + " " + std::to_string(seconds) +
+        " " + std::to_string(rate));
   }
   /// A one-object template document named `name`.
   void Prefab(const std::string& rel, const std::string& name, const std::string& children = "[]") const {
@@ -78,8 +78,8 @@ class ContentDir {
   /// Packs src() into `out` (default out()); answers the packer's exit code.
   int Pack(const std::string& version = "1", bool simulate = false, fs::path out = {}) const {
     if (out.empty()) out = this->out();
-    std::string cmd = Py(CLIENT_PACKER) + " --source " + Quote(src().string()) + " --out " + Quote(out.string()) +
-                      " --version " + Quote(version);
+    std::string cmd = Py(CLIENT_PACKER) + " --source " + Quote(src().string()) + " --out " +
+                      Quote(out.string()) + " --version " + Quote(version);
     if (fs::exists(root_ / "rules.json")) cmd += " --rules " + Quote((root_ / "rules.json").string());
     if (simulate) cmd += " --simulate";
     return Run(cmd + " > /dev/null");
@@ -96,8 +96,9 @@ class ContentDir {
 };
 
 /// Creates package `name`, initialises it offline from `folder` and makes it the default.
-inline std::shared_ptr<engine::ResourcePackage> OpenOffline(const fs::path& folder, const std::string& name = "Main",
-                                                            std::shared_ptr<engine::IDecryptionServices> svc = nullptr) {
+inline std::shared_ptr<engine::ResourcePackage> OpenOffline(
+    const fs::path& folder, const std::string& name = "Main",
+    std::shared_ptr<engine::IDecryptionServices> svc = nullptr) {
   auto p = engine::Assets::CreatePackage(name);
   engine::InitializeParameters ip;
   ip.playMode = engine::EPlayMode::OfflinePlayMode;

@@ -113,7 +113,8 @@ TEST_F(PackageTest, BadLocationsAreFailuresThatReadNothing) {
   }
   auto mismatch = pkg->LoadAssetSync<Texture2D>("Config/Config_Unpacked.txt");
   EXPECT_FALSE(mismatch.success);
-  EXPECT_EQ(mismatch.error, "asset type mismatch: Config/Config_Unpacked.txt is a TextAsset, not a Texture2D");
+  EXPECT_EQ(mismatch.error,
+            "asset type mismatch: Config/Config_Unpacked.txt is a TextAsset, not a Texture2D");
   EXPECT_TRUE(log.Entries().empty()) << "the package itself logs nothing";
 }
 
@@ -132,7 +133,8 @@ TEST_F(PackageTest, AwaitableLoadsRunInTheFrameByPriority) {
   EXPECT_TRUE(order.empty());
   EXPECT_EQ(pkg->PendingOperations(), 4u);
   Application::Get().Step(1 / 60.f);
-  EXPECT_EQ(order, (std::vector<std::string>{"Cell/grass.png", "top.txt", "Missing.txt!", "Config/data.bytes"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Cell/grass.png", "top.txt", "Missing.txt!", "Config/data.bytes"}));
   // Loaded already: completes without waiting for a frame.
   auto t5 = pkg->LoadAssetAsync("top.txt");
   EXPECT_TRUE(t5.IsCompleted());
@@ -237,11 +239,13 @@ TEST_F(PackageTest, PackerIsDeterministic) {
   std::vector<std::string> names;
   for (auto& e : fs::directory_iterator(dir_.root() / "a")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Main.version", "Main_1.json", "main_cell.bundle", "main_config.bundle",
-                                             "main_prefabs.bundle", "main_root.bundle", "main_scenes.bundle",
-                                             "main_scripts.bundle", "main_sounds.bundle"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Main.version", "Main_1.json", "main_cell.bundle", "main_config.bundle",
+                                      "main_prefabs.bundle", "main_root.bundle", "main_scenes.bundle",
+                                      "main_scripts.bundle", "main_sounds.bundle"}));
   for (auto& n : names)
-    EXPECT_EQ(content_test::ReadFile(dir_.root() / "a" / n), content_test::ReadFile(dir_.root() / "b" / n)) << n;
+    EXPECT_EQ(content_test::ReadFile(dir_.root() / "a" / n), content_test::ReadFile(dir_.root() / "b" / n))
+        << n;
   // The manifest's numbers describe the files.
   auto m = PackageManifest::Parse(content_test::ReadFile(dir_.root() / "a" / "Main_1.json"));
   for (auto& b : m.bundles) {
@@ -308,8 +312,10 @@ TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
       {R"({"format": 1, "package": "Main", "version": "1", "bundles": [],
            "assets": [{"location": "x", "path": "Assets/Res/x", "type": "TextAsset", "bundle": "nope.bundle"}]})",
        "unknown bundle"},
-      {R"({"format": 1, "package": "Main", "version": "../1", "bundles": [], "assets": []})", "not a plain name"},
-      {R"({"format": 1, "package": "Other", "version": "1", "bundles": [], "assets": []})", "is for package Other"},
+      {R"({"format": 1, "package": "Main", "version": "../1", "bundles": [], "assets": []})",
+       "not a plain name"},
+      {R"({"format": 1, "package": "Other", "version": "1", "bundles": [], "assets": []})",
+       "is for package Other"},
       {mgood.substr(0, mgood.size() / 2), "not valid JSON"},
   };
   for (auto& c : cases) {
@@ -350,12 +356,12 @@ TEST(BundleReaderTest, RejectsEveryKindOfDamage) {
       "",
       good.substr(0, 10),
       "XXXXXXXX" + good.substr(8),
-      put64(good, 8, 2),                          // version 2 (and count 0)
-      put64(good, 16, 1ull << 40),                // index larger than the file
-      put64(good, first_offset_at, 1ull << 40),   // entry beyond the end
-      put64(good, first_offset_at + 8, ~0ull),    // length overflows
-      put64(good, first_offset_at, 3),            // data inside the header
-      good.substr(0, good.size() - 1),            // last entry cut short
+      put64(good, 8, 2),                         // version 2 (and count 0)
+      put64(good, 16, 1ull << 40),               // index larger than the file
+      put64(good, first_offset_at, 1ull << 40),  // entry beyond the end
+      put64(good, first_offset_at + 8, ~0ull),   // length overflows
+      put64(good, first_offset_at, 3),           // data inside the header
+      good.substr(0, good.size() - 1),           // last entry cut short
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_THROW(BundleReader(std::make_unique<MemoryStream>(std::make_shared<std::string>(cases[i]))),

@@ -44,7 +44,8 @@ TEST(EngineLogTest, PostedWorkRunsAtTheNextFrame) {
 TEST(DeviceTest, PermissionsAnswerFromTheProfileAtTheNextFrame) {
   Application::Get().Reset();
   ASSERT_EQ(Device::SetProfileJson(R"({"permissions": {"a": "granted", "b": "denyOnRequest",
-      "c": "denyForeverOnRequest"}})"), "");
+      "c": "denyForeverOnRequest"}})"),
+            "");
   EXPECT_TRUE(Permission::HasUserAuthorizedPermission("a"));
   EXPECT_FALSE(Permission::HasUserAuthorizedPermission("d"));
   std::vector<std::string> got;

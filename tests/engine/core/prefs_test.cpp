@@ -69,7 +69,8 @@ TEST_F(PrefsTest, CorruptFileIsSetAsideNotLost) {
 
 TEST_F(PrefsTest, MalformedEntriesAreSkipped) {
   fs::create_directories(dir_);
-  std::ofstream(PlayerPrefs::FilePath()) << R"({"a": 5, "b": {"t": "i", "v": "x"}, "c": {"t": "s", "v": "ok"}})";
+  std::ofstream(PlayerPrefs::FilePath())
+      << R"({"a": 5, "b": {"t": "i", "v": "x"}, "c": {"t": "s", "v": "ok"}})";
   EXPECT_FALSE(PlayerPrefs::HasKey("a"));
   EXPECT_EQ(PlayerPrefs::GetInt("b", 9), 9);
   EXPECT_EQ(PlayerPrefs::GetString("c"), "ok");

@@ -150,14 +150,23 @@ TEST_F(JsEnvTest, OverloadChoiceAndErrors) {
   // Value kinds against the expected masks: numbers only for any numeric
   // parameter (4); a copied value type takes none, native or plain objects.
   const std::pair<const char*, const char*> kinds[] = {
-      {"1", "number"},           {"2.5", "number"},           {"1n", "any"},     {"{x: 1}", "vector"},
-      {"null", "vector"},        {"new ArrayBuffer(1)", "bytes"}, {"new Uint8Array(2)", "bytes"},
-      {"new Date()", "any"},     {"[1]", "any"},              {"() => 0", "any"}, {"'s'", "any"},
+      {"1", "number"},
+      {"2.5", "number"},
+      {"1n", "any"},
+      {"{x: 1}", "vector"},
+      {"null", "vector"},
+      {"new ArrayBuffer(1)", "bytes"},
+      {"new Uint8Array(2)", "bytes"},
+      {"new Date()", "any"},
+      {"[1]", "any"},
+      {"() => 0", "any"},
+      {"'s'", "any"},
       {"true", "any"},
   };
   for (auto& [arg, want] : kinds) EXPECT_EQ(Eval(std::string("CS.Probe.Kind(") + arg + ")"), want) << arg;
   // The constructor overloads.
-  EXPECT_EQ(Eval("new CS.Probe().value + ',' + new CS.Probe(3).value + ',' + new CS.Probe('n', 4).name"), "0,3,n");
+  EXPECT_EQ(Eval("new CS.Probe().value + ',' + new CS.Probe(3).value + ',' + new CS.Probe('n', 4).name"),
+            "0,3,n");
   EXPECT_EQ(ErrorOf("new CS.Probe({})"), "Error: invalid arguments to Probe constructor");
   EXPECT_EQ(ErrorOf("CS.Probe()"), "Error: invalid arguments to Probe constructor");
 }

@@ -43,7 +43,8 @@ int main() {
               v8::String::NewFromUtf8Literal(isolate, "来自宿主"))
         .Check();
     context->Global()
-        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "embedderNumber"), v8::Integer::New(isolate, 1234))
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "embedderNumber"),
+              v8::Integer::New(isolate, 1234))
         .Check();
 
     engine::js::InspectorServer server(platform.get(), isolate, context, 0, "脚本 inspector host");

@@ -149,7 +149,8 @@ std::vector<std::pair<int, std::string>> ServerFrames(std::string_view s) {
       head = 4;
     } else if (len == 127 && i + 10 <= s.size()) {
       len = 0;
-      for (int k = 0; k < 8; ++k) len = (len << 8) | static_cast<unsigned char>(s[i + 2 + static_cast<size_t>(k)]);
+      for (int k = 0; k < 8; ++k)
+        len = (len << 8) | static_cast<unsigned char>(s[i + 2 + static_cast<size_t>(k)]);
       head = 10;
     } else if (len >= 126) {
       break;
@@ -174,8 +175,9 @@ bool HasClose(const std::string& body, uint16_t code) {
 
 TEST_F(InspectorServerTest, HttpRequestsGetTheirStatus) {
   const std::string id = server_->TargetId();
-  const std::string upgrade = "\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const std::string upgrade =
+      "\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
   struct Case {
     std::string request;
     std::string status;
@@ -189,7 +191,8 @@ TEST_F(InspectorServerTest, HttpRequestsGetTheirStatus) {
       {"GET /etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404"},
       {"GET /wrong-id HTTP/1.1" + upgrade + "Sec-WebSocket-Version: 13\r\n\r\n", "HTTP/1.1 404"},
       {"GET /" + id + " HTTP/1.1" + upgrade + "Sec-WebSocket-Version: 8\r\n\r\n", "HTTP/1.1 426"},
-      {"GET /" + id + " HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n\r\n",
+      {"GET /" + id +
+           " HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n\r\n",
        "HTTP/1.1 400"},
       {"HELLO\r\n\r\n", "HTTP/1.1 400"},
       {std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n", 15), "HTTP/1.1 400"},

@@ -54,9 +54,12 @@ TEST(WsReader, MessagesAndControlFrames) {
   std::string wire = ClientFrame(0x81, "hello") +
                      // fragmented "abcdef" with a ping between the fragments
                      ClientFrame(0x01, "ab") + ClientFrame(0x89, "p!") + ClientFrame(0x00, "cd") +
-                     ClientFrame(0x80, "ef") + ClientFrame(0x81, big) +   // 64-bit length
+                     ClientFrame(0x80, "ef") + ClientFrame(0x81, big) +    // 64-bit length
                      ClientFrame(0x81, std::string(300, 'w'), true, 16) +  // 16-bit length
-                     ClientFrame(0x8A, "") + ClientFrame(0x88, std::string("\x03\xe8" "bye", 5));
+                     ClientFrame(0x8A, "") +
+                     ClientFrame(0x88, std::string("\x03\xe8"
+                                                   "bye",
+                                                   5));
   // Byte by byte for the first frames, then the rest at once: frames split
   // anywhere must come out the same.
   for (size_t i = 0; i < 20; ++i) r.Append(wire.substr(i, 1));
@@ -92,7 +95,8 @@ TEST(WsReader, BadFramesFailWithTheirCloseCode) {
       {"reserved bits", ClientFrame(0xC1, "x"), ws::kCloseProtocolError},
       {"reserved opcode", ClientFrame(0x83, "x"), ws::kCloseProtocolError},
       {"continuation first", ClientFrame(0x80, "x"), ws::kCloseProtocolError},
-      {"text inside a fragmented message", ClientFrame(0x01, "a") + ClientFrame(0x81, "b"), ws::kCloseProtocolError},
+      {"text inside a fragmented message", ClientFrame(0x01, "a") + ClientFrame(0x81, "b"),
+       ws::kCloseProtocolError},
       {"fragmented ping", ClientFrame(0x09, "x"), ws::kCloseProtocolError},
       {"ping over 125 bytes", ClientFrame(0x89, std::string(126, 'p')), ws::kCloseProtocolError},
       {"close with a one-byte body", ClientFrame(0x88, "x"), ws::kCloseProtocolError},
@@ -151,7 +155,8 @@ TEST(HttpParse, RequestHeads) {
   const Case cases[] = {
       {"GET /json HTTP/1.1\r\nHost: x", ws::HttpParse::NeedMore},
       {"GET /json HTTP/1.1\r\n" + std::string(ws::kMaxHttpHead, 'a'), ws::HttpParse::TooLarge},
-      {"GET /json HTTP/1.1\r\nX: " + std::string(ws::kMaxHttpHead, 'a') + "\r\n\r\n", ws::HttpParse::TooLarge},
+      {"GET /json HTTP/1.1\r\nX: " + std::string(ws::kMaxHttpHead, 'a') + "\r\n\r\n",
+       ws::HttpParse::TooLarge},
       {"GET\r\n\r\n", ws::HttpParse::Bad},
       {"GET /json\r\n\r\n", ws::HttpParse::Bad},
       {"GET json HTTP/1.1\r\n\r\n", ws::HttpParse::Bad},
@@ -174,8 +179,9 @@ TEST(HttpParse, LocalHostHeaders) {
                         "192.168.1.20:80"}) {
     EXPECT_TRUE(ws::IsLocalHostHeader(h)) << h;
   }
-  for (const char* h : {"", "evil.example", "evil.example:46000", "localhost.evil.example", "127.0.0.1.nip.io",
-                        "127.0.0.1:", "127.0.0.1:x", "[::1", "[::1]x", "1.2.3", "1.2.3.4.5", "1234.1.1.1"}) {
+  for (const char* h :
+       {"", "evil.example", "evil.example:46000", "localhost.evil.example", "127.0.0.1.nip.io",
+        "127.0.0.1:", "127.0.0.1:x", "[::1", "[::1]x", "1.2.3", "1.2.3.4.5", "1234.1.1.1"}) {
     EXPECT_FALSE(ws::IsLocalHostHeader(h)) << h;
   }
 }
