@@ -1,6 +1,7 @@
 #include "engine/assets/manifest.h"
 
-#include <openssl/evp.h>
+#include "engine/core/crypto.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -175,17 +176,6 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
   return static_cast<uint32_t>(c);
 }
 
-std::string Sha256Hex(std::string_view data) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out.push_back(kHex[md[i] >> 4]);
-    out.push_back(kHex[md[i] & 15]);
-  }
-  return out;
-}
+std::string Sha256Hex(std::string_view data) { return crypto::HexEncode(crypto::Sha256(data)); }
 
 }  // namespace engine

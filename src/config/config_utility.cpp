@@ -6,6 +6,7 @@
 // so a numeric list allocates only its vectors.
 #include "src/config/config_utility.h"
 
+#include "engine/core/crypto.h"
 #include "engine/core/utf8.h"
 #include "src/config/byte_scan.h"
 
@@ -456,26 +457,6 @@ std::vector<std::vector<std::vector<typename P::Elem>>> ScanList3(std::string_vi
   return out;
 }
 
-/* BASE64 */
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr uint8_t kBad = 0xFF, kWhite = 0xFE, kPad = 0xFD;
-
-struct DecodeTable {
-  uint8_t v[256];
-  constexpr DecodeTable() : v() {
-    for (int i = 0; i < 256; ++i) v[i] = kBad;
-    for (int i = 0; i < 64; ++i) v[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
-    for (unsigned char c : {' ', '\t', '\r', '\n'}) v[c] = kWhite;
-    v[static_cast<unsigned char>('=')] = kPad;
-  }
-};
-constexpr DecodeTable kDecode;
-
-[[noreturn]] void Base64Fail(const char* why) {
-  throw ConfigFormatError(std::string("The input is not a valid Base-64 string: ") + why);
-}
-
 /* UTF-8 */
 
 // Length (1-4) of the well-formed sequence at p, or 0; then *bad is the
@@ -732,85 +713,15 @@ std::optional<StringList3> ConfigUtility::ParseStringList3(std::string_view cell
 /* BASE64 */
 
 std::string ConfigUtility::EncodeBase64Bytes(std::string_view bytes) {
-  std::string out;
-  out.resize((bytes.size() + 2) / 3 * 4);
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t n = bytes.size(), i = 0, o = 0;
-  for (; i + 3 <= n; i += 3) {
-    uint32_t v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-    out[o++] = kAlphabet[v >> 18];
-    out[o++] = kAlphabet[(v >> 12) & 63];
-    out[o++] = kAlphabet[(v >> 6) & 63];
-    out[o++] = kAlphabet[v & 63];
-  }
-  if (n - i == 1) {
-    uint32_t v = p[i] << 16;
-    out[o++] = kAlphabet[v >> 18];
-    out[o++] = kAlphabet[(v >> 12) & 63];
-    out[o++] = '=';
-    out[o++] = '=';
-  } else if (n - i == 2) {
-    uint32_t v = (p[i] << 16) | (p[i + 1] << 8);
-    out[o++] = kAlphabet[v >> 18];
-    out[o++] = kAlphabet[(v >> 12) & 63];
-    out[o++] = kAlphabet[(v >> 6) & 63];
-    out[o++] = '=';
-  }
-  return out;
+  return engine::crypto::Base64Encode(bytes);
 }
 
 std::string ConfigUtility::DecodeBase64Bytes(std::string_view text) {
   std::string out;
-  out.resize(text.size() / 4 * 3 + 3);
-  char* o = out.data();
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
-  size_t n = text.size(), i = 0;
-  uint32_t acc = 0;
-  int q = 0, pad = 0;
-  while (i < n) {
-    if (q == 0 && pad == 0) {
-      // Fast path: whole groups of alphabet characters.
-      while (i + 4 <= n) {
-        uint32_t a = kDecode.v[p[i]], b = kDecode.v[p[i + 1]], c = kDecode.v[p[i + 2]],
-                 d = kDecode.v[p[i + 3]];
-        if ((a | b | c | d) & 0xC0) break;
-        uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
-        o[0] = static_cast<char>(v >> 16);
-        o[1] = static_cast<char>(v >> 8);
-        o[2] = static_cast<char>(v);
-        o += 3;
-        i += 4;
-      }
-      if (i == n) break;
-    }
-    // One character at a time: white space, padding, and the errors.
-    uint8_t v = kDecode.v[p[i++]];
-    if (v < 64) {
-      if (pad) Base64Fail("data after padding");
-      acc = (acc << 6) | v;
-      if (++q == 4) {
-        *o++ = static_cast<char>(acc >> 16);
-        *o++ = static_cast<char>(acc >> 8);
-        *o++ = static_cast<char>(acc);
-        q = 0;
-        acc = 0;
-      }
-    } else if (v == kPad) {
-      if (q < 2 || q + pad >= 4) Base64Fail("misplaced padding");
-      ++pad;
-    } else if (v != kWhite) {
-      Base64Fail("character outside the alphabet");
-    }
-  }
-  if (pad) {
-    if (q + pad != 4) Base64Fail("incomplete padding");
-    acc <<= 6 * pad;
-    *o++ = static_cast<char>(acc >> 16);
-    if (q == 3) *o++ = static_cast<char>(acc >> 8);
-  } else if (q != 0) {
-    Base64Fail("length is not a multiple of four");
-  }
-  out.resize(static_cast<size_t>(o - out.data()));
+  engine::crypto::Base64Result r = engine::crypto::Base64Decode(text, &out);
+  if (r != engine::crypto::Base64Result::kOk)
+    throw ConfigFormatError(std::string("The input is not a valid Base-64 string: ") +
+                            engine::crypto::Base64ResultText(r));
   return out;
 }
 

@@ -7,9 +7,8 @@
 // max_message plus one frame head.
 #include "engine/js/inspector/inspector_ws.h"
 
+#include "engine/core/crypto.h"
 #include "engine/core/utf8.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -119,12 +118,7 @@ std::string WebSocketAccept(std::string_view key) {
   static constexpr std::string_view kGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   std::string input(key);
   input += kGuid;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_Digest(input.data(), input.size(), digest, &len, EVP_sha1(), nullptr) != 1) return {};
-  unsigned char b64[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
-  int n = EVP_EncodeBlock(b64, digest, static_cast<int>(len));
-  return std::string(reinterpret_cast<const char*>(b64), static_cast<size_t>(n));
+  return crypto::Base64Encode(crypto::Sha1(input));
 }
 
 bool IsLocalHostHeader(std::string_view host) {
