@@ -1,18 +1,19 @@
 // The two HTTP requests the game makes outside the game-server connection:
 // a GET of a text answered through a call-back, and a POST answered as an
-// awaitable HttpResult. Requests run on libcurl's multi interface, pumped
-// once per frame on the main thread; nothing blocks and no thread is made.
+// awaitable HttpResult, over the engine's transport (engine/net/http). Only
+// http and https are reached; a response body longer than the build setting
+// "HttpMaxBodyBytes" (default 64 MiB) fails the request.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/net/http/http.h"
+#include "engine/tasks/cancellation.h"
 #include "engine/tasks/task.h"
 
 /// Outcome of a POST: success with the body text, or failure with the error description.
@@ -23,38 +24,11 @@ struct HttpResult {
 };
 
 /// Raised to the awaiting caller when a request's token is cancelled.
-class OperationCanceledError : public std::runtime_error {
- public:
-  OperationCanceledError() : std::runtime_error("The operation was canceled.") {}
-};
-
+using OperationCanceledError = engine::OperationCanceledError;
 /// Raised to the awaiting caller when a request cannot be set up (a malformed URL).
-class HttpRequestError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/// A cancellation flag shared between a source and its tokens (main thread).
-class CancellationToken {
- public:
-  CancellationToken() = default;
-  bool IsCancellationRequested() const { return flag_ && flag_->load(); }
-  bool CanBeCanceled() const { return flag_ != nullptr; }
-
- private:
-  friend class CancellationTokenSource;
-  explicit CancellationToken(std::shared_ptr<std::atomic<bool>> f) : flag_(std::move(f)) {}
-  std::shared_ptr<std::atomic<bool>> flag_;
-};
-
-class CancellationTokenSource {
- public:
-  void Cancel() { flag_->store(true); }
-  CancellationToken Token() const { return CancellationToken(flag_); }
-
- private:
-  std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(false);
-};
+using HttpRequestError = engine::http::RequestError;
+using CancellationToken = engine::CancellationToken;
+using CancellationTokenSource = engine::CancellationTokenSource;
 
 /// Form fields in enumeration order.
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
@@ -66,6 +40,10 @@ class HttpUtils {
   using Routine = std::function<engine::Task<void>()>;
 
   static constexpr const char* kDefaultHeader = "application/json;charset=utf-8";
+  /// Build setting: the longest response body kept, in bytes (a value of 0
+  /// or less gives the default).
+  static constexpr const char* kMaxBodySetting = "HttpMaxBodyBytes";
+  static constexpr int64_t kDefaultMaxBody = 64 << 20;
 
   /// GETs `url` (time-out in whole seconds, default 10) on a task; the
   /// call-back gets "1|" + body, or "0|" + the error description after the

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/concurrent_queue.h"
 #include "engine/core/object.h"
 #include "src/net/game_socket_frame.h"
 #include "src/shell/updatable_mgr.h"
@@ -39,31 +40,6 @@ struct NetOperator {
     op.sonKey = sonKey;
     return op;
   }
-};
-
-/// A locked FIFO; any number of producers and consumers.
-template <class T>
-class ConcurrentQueue {
- public:
-  void Enqueue(T v) {
-    std::lock_guard<std::mutex> lock(mu_);
-    q_.push_back(std::move(v));
-  }
-  bool TryDequeue(T& out) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (q_.empty()) return false;
-    out = std::move(q_.front());
-    q_.pop_front();
-    return true;
-  }
-  size_t Count() const {
-    std::lock_guard<std::mutex> lock(mu_);
-    return q_.size();
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::deque<T> q_;
 };
 
 class SocketServer : public Updatable::IFixedUpdatable {
@@ -112,8 +88,8 @@ class SocketServer : public Updatable::IFixedUpdatable {
   const GameSocketType socket_type_;
   std::unique_ptr<Net> net_;
   std::deque<GameSocketMessage> _messages;
-  ConcurrentQueue<NetOperator> netThreadOperators;
-  ConcurrentQueue<NetOperator> mainThreadOperators;
+  engine::ConcurrentQueue<NetOperator> netThreadOperators;
+  engine::ConcurrentQueue<NetOperator> mainThreadOperators;
   std::atomic<bool> socketClose{false};
   std::recursive_mutex lock_;
   bool thread_started_ = false;
