@@ -1,7 +1,14 @@
 // HTTP utilities against the Python HTTP peer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +16,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "src/net/http_utils.h"
+#include "src/shell/game_settings.h"
 #include "tests/net/peer_process.h"
 
 namespace net_test {
@@ -183,6 +191,91 @@ TEST_F(HttpTest, RefusedConnectionIsAFailure) {
   HttpResult r = Await(HttpUtils::Post("http://127.0.0.1:1/", std::string("x"), 5));
   EXPECT_FALSE(r.success);
   EXPECT_TRUE(r.error.has_value());
+}
+
+// A loopback listener that only counts who connects (never accepts data).
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) == 0 && listen(fd_, 16) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  int port() const { return port_; }
+  int Connections() {
+    int n = 0;
+    for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; ++n) close(c);
+    return n;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(HttpTest, OnlyHttpAndHttpsAreReached) {
+  Listener listener;
+  ASSERT_GT(listener.port(), 0);
+  std::string port = std::to_string(listener.port());
+  std::string secret_file = ::testing::TempDir() + "http_scheme_secret.txt";
+  std::ofstream(secret_file) << "local secret";
+  const std::string urls[] = {
+      "file://" + secret_file,
+      "gopher://127.0.0.1:" + port + "/_SET%20key%20value",
+      "dict://127.0.0.1:" + port + "/d:word",
+      "ftp://127.0.0.1:" + port + "/file",
+      Url("/redirect?to=file://" + secret_file),
+      Url("/redirect?to=ftp://127.0.0.1:" + port + "/file"),
+  };
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    engine::LogCapture log;
+    std::vector<std::string> got;
+    HttpUtils::RequestGetText(
+        url, [&](const std::string& s) { got.push_back(s); }, 5);
+    ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0].rfind("0|", 0), 0u) << got[0];
+    EXPECT_EQ(got[0].find("local secret"), std::string::npos);
+    EXPECT_EQ(log.Texts(engine::LogType::Error).size(), 1u);
+    HttpResult r = Await(HttpUtils::Post(url, std::string("x"), 5));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.error.has_value());
+    EXPECT_EQ(listener.Connections(), 0) << "bytes reached a local port";
+  }
+  std::remove(secret_file.c_str());
+}
+
+TEST_F(HttpTest, BodiesPastTheBuildLimitFail) {
+  BuildConfig::SetSection({{HttpUtils::kMaxBodySetting, 1000}});
+  const std::string text = engine::http::TooLargeText(1000);
+  for (const std::string path : {"/bytes/5000", "/stream/-1"}) {
+    SCOPED_TRACE(path);
+    engine::LogCapture log;
+    std::vector<std::string> got;
+    HttpUtils::RequestGetText(Url(path), [&](const std::string& s) { got.push_back(s); });
+    ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got[0], "0|" + text);
+    ASSERT_EQ(log.Texts(engine::LogType::Error).size(), 1u);
+    EXPECT_EQ(log.Texts(engine::LogType::Error)[0], "网络请求错误！" + text + ". ");
+    HttpResult r = Await(HttpUtils::Post(Url(path), std::string("x")));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, text);
+  }
+  // At the limit, and with the default back, bodies arrive whole.
+  std::vector<std::string> got;
+  HttpUtils::RequestGetText(Url("/bytes/1000"), [&](const std::string& s) { got.push_back(s); });
+  ASSERT_TRUE(StepUntil([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0].size(), 1002u);
+  BuildConfig::SetSection(nlohmann::json::object());
+  HttpResult r = Await(HttpUtils::Post(Url("/bytes/200000"), std::string("x")));
+  ASSERT_TRUE(r.success);
+  EXPECT_EQ(r.result->size(), 200000u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -9,6 +11,7 @@
 #include "engine/js/env.h"
 #include "src/net/http_utils.h"
 #include "src/net/net_mgr.h"
+#include "src/shell/game_settings.h"
 #include "tests/engine/js/mem_loader.h"
 #include "tests/net/peer_process.h"
 
@@ -91,6 +94,26 @@ TEST_F(NetBindingsTest, PostAndGetFromTheScript) {
        "/status/500', s => { globalThis.got = s; })");
   ASSERT_TRUE(StepUntil("globalThis.got !== null"));
   EXPECT_EQ(Eval("got"), "0|HTTP/1.1 500 Internal Server Error");
+}
+
+TEST_F(NetBindingsTest, ScriptReachesOnlyHttpAndItsBodiesAreBounded) {
+  PeerProcess peer("http_peer.py", {});
+  ASSERT_GT(peer.port(), 0);
+  engine::LogCapture log;
+  std::string file = ::testing::TempDir() + "net_bindings_local.txt";
+  std::ofstream(file) << "local file";
+  Eval("globalThis.got = null; CS.HttpUtils.RequestGetText('file://" + file +
+       "', s => { globalThis.got = s; })");
+  ASSERT_TRUE(StepUntil("globalThis.got !== null"));
+  EXPECT_EQ(Eval("got.startsWith('0|') && !got.includes('local file')"), "true") << Eval("got");
+  std::remove(file.c_str());
+
+  BuildConfig::SetSection({{HttpUtils::kMaxBodySetting, 4096}});
+  Eval("globalThis.got = null; CS.HttpUtils.RequestGetText('http://127.0.0.1:" + std::to_string(peer.port()) +
+       "/stream/-1', s => { globalThis.got = s; })");
+  ASSERT_TRUE(StepUntil("globalThis.got !== null"));
+  EXPECT_EQ(Eval("got"), "0|" + engine::http::TooLargeText(4096));
+  BuildConfig::SetSection(nlohmann::json::object());
 }
 
 }  // namespace

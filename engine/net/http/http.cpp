@@ -132,7 +132,7 @@ struct Transfer {
 
   // Closes and renames the ".part"; false on a file error.
   bool Commit() {
-    if (!to_file) {
+    if (!file) {
       // An empty body never opened the file.
       file = std::fopen(part.c_str(), "wb");
       if (!file) return false;
@@ -191,10 +191,6 @@ void Finish(Transfer& t, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   r.status = status;
-  if (t.file) {
-    std::fclose(t.file);
-    t.file = nullptr;
-  }
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     r.result = Result::kTooLarge;
     r.error = TooLargeText(t.req.max_body);
@@ -219,6 +215,10 @@ void Finish(Transfer& t, CURLcode code) {
     r.error = "Cannot write " + t.req.file;
   } else {
     r.result = Result::kOk;
+  }
+  if (t.file) {
+    std::fclose(t.file);
+    t.file = nullptr;
   }
 }
 
