@@ -38,9 +38,10 @@ double Median(std::vector<double> v) {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (auto& r : runs) {
     if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
-    // Repetitions set in code add "/repeats:N" to the name; pair by the bare name.
-    std::string name = r.benchmark_name();
-    if (auto at = name.find("/repeats:"); at != std::string::npos) name.erase(at);
+    // Pair by function and arguments: options set in code ("/iterations:1",
+    // "/repeats:5", "/real_time") are not part of the name.
+    std::string name = r.run_name.function_name;
+    if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
     // Seconds per iteration, so that pairs with different display units compare.
     times_[name].push_back(r.real_accumulated_time / static_cast<double>(r.iterations));
   }

@@ -10,6 +10,7 @@ namespace {
 benchmark::BenchmarkReporter::Run MakeRun(const std::string& name, double seconds, benchmark::TimeUnit unit) {
   benchmark::BenchmarkReporter::Run r;
   r.run_name.function_name = name;
+  r.run_name.iterations = "iterations:10";
   r.run_type = benchmark::BenchmarkReporter::Run::RT_Iteration;
   r.iterations = 10;
   r.real_accumulated_time = seconds * 10;
