@@ -38,6 +38,8 @@ def load_tables(path=TABLES_H):
     for m in re.finditer(r"T\((\w+),\s*\w+,\s*\w+,[^,]+,[^,]+,\s*(\w+)\)", macro_body(text, "CONFIG_TABLES")):
         fields = re.findall(r"F\(\w+,\s*[^,]+,\s*(\w+)\)", macro_body(text, m.group(2)))
         tables.append((m.group(1), ["UniqueKey"] + fields))
+    if not tables or any(len(f) < 2 for _, f in tables):
+        sys.exit(f"{path}: cannot read the table list")
     tables.append(("AudioConfig", re.findall(r"F\(\w+,\s*[^,]+,\s*(\w+)\)", macro_body(text, "AUDIO_CONFIG_FIELDS"))))
     return tables
 

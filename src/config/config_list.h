@@ -110,19 +110,21 @@ class ConfigPool {
  private:
   static constexpr size_t kBlock = 16 * 1024;
 
+  // align is a power of two no larger than max_align_t's.
   void* Alloc(size_t bytes, size_t align) {
-    size_t pad = (align - reinterpret_cast<uintptr_t>(cur_) % align) % align;
-    if (cur_ == nullptr || pad + bytes > left_) {
-      size_t size = bytes + align > kBlock ? bytes + align : kBlock;
-      blocks_.push_back(
-          std::make_unique_for_overwrite<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
-      cur_ = reinterpret_cast<char*>(blocks_.back().get());
-      left_ = (size / sizeof(std::max_align_t) + 1) * sizeof(std::max_align_t);
-      pad = 0;
-    }
+    size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cur_)) & (align - 1);
+    if (pad + bytes > left_) return NewBlock(bytes);
     char* p = cur_ + pad;
     cur_ = p + bytes;
     left_ -= pad + bytes;
+    return p;
+  }
+  void* NewBlock(size_t bytes) {
+    size_t units = (bytes > kBlock ? bytes : kBlock) / sizeof(std::max_align_t) + 1;
+    blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
+    char* p = reinterpret_cast<char*>(blocks_.back().get());
+    cur_ = p + bytes;
+    left_ = units * sizeof(std::max_align_t) - bytes;
     return p;
   }
 

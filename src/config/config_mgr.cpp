@@ -1,6 +1,7 @@
-// The parse is one pass over the text with no copy of it: sections and cells
-// are views found with memchr, each record is built from N views and moved
-// into its table. A table is published as soon as its section is read, so a
+// The parse copies the text once, into a buffer every table keeps, then makes
+// one pass over it: sections and cells are views found with memchr, each
+// record is built from N views in place, its text fields staying views and
+// its lists going into the table's pool. A table is published as soon as its section is read, so a
 // failure later in the text leaves the earlier tables set.
 //
 // Record bound: with C cells in a section, records start at j = 0, N, 2N ...
