@@ -281,12 +281,18 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
   if (!configText)
     throw ConfigMissingTextError(
         "Object reference not set to an instance of an object: no configuration text");
-  std::string_view given = *configText;
-  // Editors that save UTF-8 with a signature put U+FEFF before the first cell.
-  if (given.substr(0, kBom.size()) == kBom) given.remove_prefix(kBom.size());
   // One copy of the text, kept by every table: text fields are views into it.
-  auto kept = std::make_shared<const std::string>(given);
+  Parse(std::make_shared<const std::string>(*configText));
+}
+
+void ConfigMgr::Parse_Unpacked(std::string&& configText) {
+  Parse(std::make_shared<const std::string>(std::move(configText)));
+}
+
+void ConfigMgr::Parse(const std::shared_ptr<const std::string>& kept) {
   std::string_view text = *kept;
+  // Editors that save UTF-8 with a signature put U+FEFF before the first cell.
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   Scratch scratch;
 
   size_t pos = 0;

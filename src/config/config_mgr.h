@@ -39,6 +39,8 @@ class ConfigMgr {
   /// audio cells, ConfigMissingTextError for a null text. The tables before the
   /// failing section stay set. A leading byte-order mark is skipped.
   static void Parse_Unpacked(std::optional<std::string_view> configText);
+  /// As above, keeping the given text instead of a copy of it.
+  static void Parse_Unpacked(std::string&& configText);
 
   /* TABLES: nullptr until the parse has set them */
 
@@ -62,5 +64,6 @@ class ConfigMgr {
   static std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex> spine_bone_display_overlay_config_map_;
   static std::shared_ptr<const ::AudioConfig> audio_config_;
 
+  static void Parse(const std::shared_ptr<const std::string>& kept);
   static void SetOverlayIndex();
 };
