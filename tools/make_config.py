@@ -2,7 +2,8 @@
 """Builds the configuration asset Config_Unpacked.txt from one TSV per table.
 
 Each TSV (sample/config/<Table>.tsv) starts with a header naming the fields in
-order; the header is checked against the table's layout so a shifted column is
+order; the header is checked against the table's layout (read from
+src/config/config_tables.h, the description the client's parser is made from) so a shifted column is
 caught here and not at start-up. Output: thirteen sections in the fixed order
 joined by "#", every cell a line ending in CR LF, the whole text as UTF-8 and
 then standard Base64 (no line breaks, no trailing newline).
@@ -12,26 +13,35 @@ then standard Base64 (no line breaks, no trailing newline).
 import argparse
 import base64
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# (table, fields) in section order; the last is the single audio record.
-TABLES = [
-    ("ChargeConfig", "UniqueKey Id"),
-    ("GameLevelConfig", "UniqueKey RepeatX"),
-    ("SpineAniConfig", "UniqueKey Id Dft Idle Walk Attack Death Damage Magic Skill1 Skill2 Skill3 Skill4 Skill5"),
-    ("SpineFileConfig", "UniqueKey Id Path FileName AtlasNum AutoPlay AniId InitDirection Pvc DftSkin"),
-    ("SpineClipConfig", "UniqueKey Id PartType File ResName"),
-    ("SpineBoneConfig", "UniqueKey BoneType Name"),
-    ("SpineBoneDisplayOverlayConfig", "UniqueKey MainKey1 MainKey2 BoneType Job Overlays"),
-    ("SFAniFileConfig", "UniqueKey Id File Offset"),
-    ("EffectAniConfig", "UniqueKey Id File SizeX SizeY IsTop Speed Loop VerticalFlipEnabled"),
-    ("EditorBaseConfig", "UniqueKey Id Type Icon Atlas CellCountX CellCountY BubbleOffset IsImg"),
-    ("GameAssetConfig", "UniqueKey Id Icon OverlayIcon OverlayPos"),
-    ("AudioFileConfig", "UniqueKey Id Type File DefaultVolume"),
-    ("AudioConfig", "Opening MainCityView OpenBox Portal PickUp Walk Succeed Fail"),
-]
+TABLES_H = os.path.join(ROOT, "src", "config", "config_tables.h")
+
+
+def macro_body(text, name):
+    """The lines of `#define NAME(...)`, continuation lines included."""
+    m = re.search(r"^#define " + name + r"\(\w+\)(.*?)(?<!\\)$", text, re.M | re.S)
+    if not m:
+        sys.exit(f"{TABLES_H}: no macro {name}")
+    return m.group(1)
+
+
+def load_tables(path=TABLES_H):
+    """(table, fields) in section order, from the C++ description; the last
+    is the single audio record, which has no key."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    tables = []
+    for m in re.finditer(r"T\((\w+),\s*\w+,\s*\w+,[^,]+,[^,]+,\s*(\w+)\)", macro_body(text, "CONFIG_TABLES")):
+        fields = re.findall(r"F\(\w+,\s*[^,]+,\s*(\w+)\)", macro_body(text, m.group(2)))
+        tables.append((m.group(1), ["UniqueKey"] + fields))
+    if not tables or any(len(f) < 2 for _, f in tables):
+        sys.exit(f"{path}: cannot read the table list")
+    tables.append(("AudioConfig", re.findall(r"F\(\w+,\s*[^,]+,\s*(\w+)\)", macro_body(text, "AUDIO_CONFIG_FIELDS"))))
+    return tables
 
 
 def read_table(path, fields):
@@ -53,8 +63,8 @@ def read_table(path, fields):
 
 def build(src):
     sections = []
-    for name, fields in TABLES:
-        rows = read_table(os.path.join(src, name + ".tsv"), fields.split())
+    for name, fields in load_tables():
+        rows = read_table(os.path.join(src, name + ".tsv"), fields)
         if name == "AudioConfig" and len(rows) != 1:
             sys.exit("AudioConfig.tsv: exactly one row expected")
         sections.append("".join(cell + "\r\n" for row in rows for cell in row))

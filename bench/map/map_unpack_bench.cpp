@@ -64,6 +64,19 @@ MapConfig MakeMap() {
   return map;
 }
 
+bool SameMap(const MapConfig& a, const MapConfig& b) {
+  if (a.CellList->size() != b.CellList->size()) return false;
+  for (size_t i = 0; i < a.CellList->size(); ++i) {
+    const auto& x = *(*a.CellList)[i];
+    const auto& y = *(*b.CellList)[i];
+    if (!x.DataEqual(y) || *x.CellIndexs != *y.CellIndexs) return false;
+    if (x.CellIndexRanges->size() != y.CellIndexRanges->size()) return false;
+    for (size_t r = 0; r < x.CellIndexRanges->size(); ++r)
+      if (*(*x.CellIndexRanges)[r] != *(*y.CellIndexRanges)[r]) return false;
+  }
+  return true;
+}
+
 void BM_UnpackMap(benchmark::State& state) {
   MapConfig map = MakeMap();
   size_t bytes = 0;
@@ -89,6 +102,7 @@ void BM_ReadAndUnpackMap(benchmark::State& state) {
                                 {"SizeY", kSide},
                                 {"CellSize", 1},
                                 {"CellList", nlohmann::ordered_json::array()}};
+  auto vec = [](engine::Vector2 v) { return nlohmann::ordered_json{{"x", v.x}, {"y", v.y}}; };
   for (const auto& c : *map.CellList) {
     nlohmann::ordered_json cell = {{"CellIndexs", *c->CellIndexs}};
     auto ranges = nlohmann::ordered_json::array();
@@ -97,9 +111,30 @@ void BM_ReadAndUnpackMap(benchmark::State& state) {
     auto content = nlohmann::ordered_json::object();
     for (const auto& [k, v] : *c->Content) content[std::to_string(static_cast<int>(k))] = v;
     cell["Content"] = content;
+    auto offsets = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : *c->ContentOffset)
+      offsets[std::to_string(static_cast<int>(k))] = {{"Offset", vec(v->Offset)}, {"Scale", vec(v->Scale)}};
+    cell["ContentOffset"] = offsets;
+    auto flips = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : *c->ContentFlip) flips[std::to_string(static_cast<int>(k))] = v;
+    cell["ContentFlip"] = flips;
+    auto triggers = nlohmann::ordered_json::array();
+    for (const auto& t : *c->TriggerList)
+      triggers.push_back({{"ID", t->ID}, {"Owner", t->Owner}, {"Enabled", t->Enabled}});
+    cell["TriggerList"] = triggers;
+    if (c->Portal)
+      cell["Portal"] = {{"Type", c->Portal->Type},
+                        {"MoveCellIndex", c->Portal->MoveCellIndex},
+                        {"MoveLevelID", c->Portal->MoveLevelID}};
     doc["CellList"].push_back(cell);
   }
   const std::string text = doc.dump();
+  // Both cases must do the same work: the file holds every member the
+  // unpack reads from the built map.
+  if (!SameMap(*ReadMapConfig(text), map)) {
+    state.SkipWithError("the JSON map differs from the built one");
+    return;
+  }
   for (auto _ : state) {
     auto out = MapUtility::UnpackMapConfigIntoNew(*ReadMapConfig(text), MapUtility::kDefaultMaxCells);
     benchmark::DoNotOptimize(out);

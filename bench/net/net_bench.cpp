@@ -1,6 +1,7 @@
 // Frame encode/decode throughput, loopback round trips through SocketServer
-// against a bare Asio client talking to the same Python echo peer, and the
-// socket thread's CPU use while idle.
+// (delivered to a native handler and to a script function installed as
+// CallTS.HandleProtoReceive) against a bare Asio client talking to the same
+// in-process echo peer, and the socket thread's CPU use while idle.
 //
 // Round trips keep a window of messages in flight; the main loop is stepped
 // without sleeping, so the latency is that of the socket path (the client's
@@ -11,13 +12,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include <asio.hpp>
 
+#include "bench/net/echo_peer.h"
+#include "bench/support/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/js/bindings.h"
 #include "src/net/game_socket_frame.h"
 #include "src/net/net_mgr.h"
 #include "src/net/socket_server.h"
@@ -25,15 +30,14 @@
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"
-#include "tests/net/peer_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint8_t kKey = 0x5A;
-constexpr int kMessages = 3000;
+constexpr int kMessages = 20000;
 constexpr int kWindow = 16;
-
+constexpr size_t kPayload = 100;
 void BM_EncodeMessage100(benchmark::State& state) {
   engine::Bytes payload(100, 0x42);
   for (auto _ : state) {
@@ -70,69 +74,126 @@ void BM_DecodeMessage100(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMessage100);
 
-void Report(benchmark::State& state, std::vector<double>& lat_us, double seconds) {
-  std::sort(lat_us.begin(), lat_us.end());
-  auto pct = [&](double q) {
-    return lat_us.empty() ? 0.0 : lat_us[static_cast<size_t>(q * (lat_us.size() - 1))];
-  };
-  state.counters["msgs_per_s"] = static_cast<double>(lat_us.size()) / seconds;
-  state.counters["p50_us"] = pct(0.50);
-  state.counters["p99_us"] = pct(0.99);
+// One measured exchange: kMessages echoes, a window of kWindow in flight,
+// each echo answered by the next send.
+struct Exchange {
+  std::vector<Clock::time_point> sent = std::vector<Clock::time_point>(kMessages);
+  std::vector<double> lat_us;
+  int next = 0;
+  std::function<void(int son)> send_one;
+
+  void Send() {
+    if (next >= kMessages) return;
+    sent[next] = Clock::now();
+    send_one(next++);
+  }
+  void Echoed(int son) {
+    if (son < 0 || son >= kMessages) return;
+    lat_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[son]).count());
+    Send();
+  }
+  bool done() const { return static_cast<int>(lat_us.size()) >= kMessages; }
+
+  void Report(benchmark::State& state, double seconds) {
+    std::sort(lat_us.begin(), lat_us.end());
+    auto pct = [&](double q) {
+      return lat_us.empty() ? 0.0 : lat_us[static_cast<size_t>(q * (lat_us.size() - 1))];
+    };
+    state.counters["msgs_per_s"] = static_cast<double>(lat_us.size()) / seconds;
+    state.counters["p50_us"] = pct(0.50);
+    state.counters["p99_us"] = pct(0.99);
+  }
+};
+
+Exchange* g_exchange = nullptr;
+
+}  // namespace
+
+// What the script handler calls back with each echo it was handed.
+struct NetBenchSink {
+  static void Received(int sonKey, int length) {
+    if (g_exchange && length == static_cast<int>(kPayload)) g_exchange->Echoed(sonKey);
+  }
+};
+
+ENGINE_JS_CLASS(NetBenchSink, "NetBenchSink") { c.StaticMethod("Received", &NetBenchSink::Received); }
+
+namespace {
+
+class NoFiles : public engine::js::ILoader {
+ public:
+  bool FileExists(const std::string&) override { return false; }
+  std::optional<std::string> ReadFile(const std::string&, std::string&) override { return std::nullopt; }
+};
+
+void HookFixedStep() {
+  static bool hooked = false;
+  if (hooked) return;
+  hooked = true;
+  engine::Application::Get().AddPhaseHook(engine::FramePhase::FixedUpdate, [] {
+    Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
+  });
 }
 
-std::vector<std::string> PeerArgs() { return {"--key", std::to_string(kKey), "--heartbeat", "0"}; }
-
-void BM_RoundTripSocketServer(benchmark::State& state) {
-  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+void RoundTripSocketServer(benchmark::State& state, bool script) {
+  bench::EchoPeer peer;
   BuildConfig::SetSection({{"SocketScrambleKey", kKey}});
   engine::SetLogToStderr(false);
-  static bool hooked = false;
-  if (!hooked) {
-    hooked = true;
-    engine::Application::Get().AddPhaseHook(engine::FramePhase::FixedUpdate, [] {
-      Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
-    });
+  HookFixedStep();
+  std::unique_ptr<engine::js::JsEnv> env;
+  if (script) {
+    env = std::make_unique<engine::js::JsEnv>(std::make_shared<NoFiles>());
+    env->RegisterDelegate<void(int, int, engine::ByteArray)>();
+    // The handler reads the payload as a game script would before passing it on.
+    env->Eval(
+        "CS.CallTS.HandleProtoReceive = (mainKey, sonKey, buffer) => {"
+        "  const b = new Uint8Array(buffer);"
+        "  if (mainKey !== 1 || b[0] !== 0x42 || b[b.length - 1] !== 0x42) throw new Error('bad echo');"
+        "  CS.NetBenchSink.Received(sonKey, b.length);"
+        "};");
   }
   bool open = false;
   auto target = std::make_shared<engine::RefObject>();
   EventCenter::Bind(TSEvent::SocketOnOpen, engine::Object(target),
                     [&](const engine::Object&, const engine::ObjectArray&) { open = true; });
-  std::map<int, Clock::time_point> sent;
-  std::vector<double> lat;
-  int next = 0;
-  engine::Bytes payload(100, 0x42);
-  auto send = [&] {
-    sent[next] = Clock::now();
-    NetMgr::Instance()->SendMessage(GameSocketType::Main, 1, next, engine::MakeBytes(payload));
-    ++next;
+  const engine::Bytes payload(kPayload, 0x42);
+  Exchange ex;
+  ex.send_one = [&](int son) {
+    NetMgr::Instance()->SendMessage(GameSocketType::Main, 1, son, engine::MakeBytes(payload));
   };
-  CallTS::HandleProtoReceive = [&](int, int son, engine::ByteArray) {
-    lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[son]).count());
-    if (next < kMessages) send();
-  };
+  g_exchange = &ex;
+  if (!script)
+    CallTS::HandleProtoReceive = [&](int, int son, engine::ByteArray b) {
+      if (b && b->size() == kPayload) ex.Echoed(son);
+    };
   NetMgr::Instance()->Connect(GameSocketType::Main, "127.0.0.1", peer.port());
   while (!open) engine::Application::Get().Step(0.02f);
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (int i = 0; i < kWindow; ++i) send();
-    while (static_cast<int>(lat.size()) < kMessages) engine::Application::Get().Step(0.02f);
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    Report(state, lat, secs);
+    for (int i = 0; i < kWindow; ++i) ex.Send();
+    while (!ex.done()) engine::Application::Get().Step(0.02f);
+    ex.Report(state, std::chrono::duration<double>(Clock::now() - t0).count());
   }
+  g_exchange = nullptr;
   NetMgr::Instance()->DisconnectAll();
   for (int i = 0; i < 50; ++i) engine::Application::Get().Step(0.02f);
   engine::Application::Get().Reset();
   EventCenter::ClearAll();
   CallTS::Clear();
+  if (env) env->Dispose();
 }
+
+void BM_RoundTripSocketServer(benchmark::State& state) { RoundTripSocketServer(state, false); }
+void BM_RoundTripSocketServerScript(benchmark::State& state) { RoundTripSocketServer(state, true); }
 BENCHMARK(BM_RoundTripSocketServer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundTripSocketServerScript)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same exchange from a bare blocking Asio client.
 void BM_RoundTripBareAsio(benchmark::State& state) {
-  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+  bench::EchoPeer peer;
   asio::io_context io;
   asio::ip::tcp::socket s(io);
-  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(peer.port())});
+  s.connect({asio::ip::make_address("127.0.0.1"), peer.port()});
   s.set_option(asio::ip::tcp::no_delay(true));
   auto hs = net_frame::EncodeHandshakeRequest({});
   asio::write(s, asio::buffer(hs));
@@ -145,30 +206,24 @@ void BM_RoundTripBareAsio(benchmark::State& state) {
   };
   while (frames.empty()) read_frames();
   frames.clear();
-  std::map<int, Clock::time_point> sent;
-  std::vector<double> lat;
-  int next = 0;
-  engine::Bytes payload(100, 0x42);
-  auto send = [&] {
-    sent[next] = Clock::now();
-    auto f = net_frame::EncodeMessage(1, next, &payload, kKey);
+  const engine::Bytes payload(kPayload, 0x42);
+  Exchange ex;
+  ex.send_one = [&](int son) {
+    auto f = net_frame::EncodeMessage(1, son, &payload, kKey);
     asio::write(s, asio::buffer(f));
-    ++next;
   };
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (int i = 0; i < kWindow; ++i) send();
-    while (static_cast<int>(lat.size()) < kMessages) {
+    for (int i = 0; i < kWindow; ++i) ex.Send();
+    while (!ex.done()) {
       read_frames();
       for (auto& f : frames) {
         net_frame::Scramble(f.content->data(), f.content->size(), kKey);
-        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[f.sonKey]).count());
-        if (next < kMessages) send();
+        if (f.content->size() == kPayload) ex.Echoed(f.sonKey);
       }
       frames.clear();
     }
-    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    Report(state, lat, secs);
+    ex.Report(state, std::chrono::duration<double>(Clock::now() - t0).count());
   }
 }
 BENCHMARK(BM_RoundTripBareAsio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -181,7 +236,7 @@ double CpuSeconds() {
 
 // Connected and idle; the main thread sleeps, so the process's CPU is the socket thread's.
 void BM_SocketThreadIdleCpu(benchmark::State& state) {
-  net_test::PeerProcess peer("game_server_peer.py", PeerArgs());
+  bench::EchoPeer peer;
   BuildConfig::SetSection({{"SocketScrambleKey", kKey}});
   engine::SetLogToStderr(false);
   NetMgr::Instance()->Connect(GameSocketType::Main, "127.0.0.1", peer.port());
@@ -204,4 +259,10 @@ BENCHMARK(BM_SocketThreadIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Time per run is the time of kMessages round trips, so the ratio is the
+  // inverse of the throughput ratio.
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_RoundTripSocketServer", "BM_RoundTripBareAsio"},
+                               {"BM_RoundTripSocketServerScript", "BM_RoundTripBareAsio"}});
+}

@@ -18,7 +18,8 @@ namespace bench {
 uint64_t AllocationCount();
 
 /// Console reporter that, after the run, prints "ratio a/b = x" for each
-/// named pair (by benchmark name, real time per iteration).
+/// named pair (by benchmark name, real time per iteration): the ratio of the
+/// medians over the repetitions, and of the minimums when there are several.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : pairs_(std::move(pairs)) {}
@@ -27,8 +28,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::vector<std::pair<std::string, std::string>> pairs_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
+
+/// Median of `v` (the mean of the middle two for an even count); 0 when empty.
+double Median(std::vector<double> v);
 
 /// Runs every registered benchmark with a RatioReporter for `pairs`.
 int RunWithRatios(int argc, char** argv, std::vector<std::pair<std::string, std::string>> pairs);

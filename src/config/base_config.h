@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -178,8 +179,9 @@ class BaseConfig {
   using RowType = V;
   using Dictionary = ConfigData<K, V>;
 
-  BaseConfig(std::string configName, Dictionary data)
-      : config_name_(std::move(configName)), data_(std::move(data)) {}
+  /// `storage` keeps alive what the rows point into (text, list pool).
+  BaseConfig(std::string configName, Dictionary data, std::shared_ptr<const void> storage = nullptr)
+      : config_name_(std::move(configName)), data_(std::move(data)), storage_(std::move(storage)) {}
 
   /// The table's name, the ConfigMgr property that holds it.
   const std::string& ConfigName() const { return config_name_; }
@@ -207,4 +209,5 @@ class BaseConfig {
  private:
   std::string config_name_;
   Dictionary data_;
+  std::shared_ptr<const void> storage_;
 };

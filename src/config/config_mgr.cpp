@@ -1,6 +1,7 @@
-// The parse is one pass over the text with no copy of it: sections and cells
-// are views found with memchr, each record is built from N views and moved
-// into its table. A table is published as soon as its section is read, so a
+// The parse copies the text once, into a buffer every table keeps, then makes
+// one pass over it: sections and cells are views found with memchr, each
+// record is built from N views in place, its text fields staying views and
+// its lists going into the table's pool. A table is published as soon as its section is read, so a
 // failure later in the text leaves the earlier tables set.
 //
 // Record bound: with C cells in a section, records start at j = 0, N, 2N ...
@@ -13,8 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "src/config/byte_scan.h"
+#include "src/config/config_list.h"
 
 namespace {
 
@@ -79,12 +83,24 @@ inline int64_t PlainDigits8(const char* p, size_t n) {
   return static_cast<int64_t>(((w & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
+// Scratch lists reused by every list cell of the parse; the elements are
+// then copied into the table's pool, one allocation per pool block.
+struct Scratch {
+  std::vector<int32_t> ints;
+  std::vector<float> floats;
+  std::vector<ConfigText> texts;
+  std::vector<ConfigSpan<float>> spans;
+};
+
 // The cells of one record, with the index of the cell being read for errors.
 struct Cells {
   const std::string_view* c;
   int64_t base;
   int64_t current;
   const char* end;  // end of the section: the limit of word reads
+  Scratch* scratch;
+  ConfigPool* pool;
+  size_t next = 1;  // the cell the next field reader takes
 
   std::string_view At(size_t i) {
     current = base + static_cast<int64_t>(i);
@@ -104,74 +120,106 @@ struct Cells {
     if (int32_t v; config_detail::PlainDigits9(s, &v)) return v;
     return ConfigUtility::ParseInt(s);
   }
-  float Float(size_t i) { return ConfigUtility::ParseFloat(At(i)); }
-  bool Bool(size_t i) {
+
+  /* FIELD READERS, by the cell kinds of config_tables.h */
+
+  template <class T>
+  T ReadInt() {
+    size_t i = next++;
+    return Int(i);
+  }
+  template <class T>
+  T ReadEnum() {
+    size_t i = next++;
+    return static_cast<T>(Int(i));
+  }
+  template <class T>
+  T ReadFloat() {
+    size_t i = next++;
+    return ConfigUtility::ParseFloat(At(i));
+  }
+  template <class T>
+  T ReadBool() {
+    size_t i = next++;
     std::string_view s = At(i);
     if (s == "true") return true;
     if (s == "false") return false;
     return ConfigUtility::ParseBool(s);
   }
-  std::string Text(size_t i) { return std::string(At(i)); }
-  std::optional<IntList> Ints(size_t i) { return ConfigUtility::ParseIntList(At(i)); }
-  std::optional<StringList> Strings(size_t i) { return ConfigUtility::ParseStringList(At(i)); }
-  std::optional<FloatList2> Floats2(size_t i) { return ConfigUtility::ParseFloatList2(At(i)); }
-  template <class E>
-  E Enum(size_t i) {
-    return static_cast<E>(Int(i));
+  template <class T>
+  T ReadText() {
+    size_t i = next++;
+    return At(i);
+  }
+  template <class T>
+  T ReadInts() {
+    size_t i = next++;
+    std::string_view s = At(i);
+    if (s.empty()) return {};
+    config_detail::ScanIntListInto(s, scratch->ints);
+    return T(pool->Copy(scratch->ints));
+  }
+  template <class T>
+  T ReadStrings() {
+    size_t i = next++;
+    std::string_view s = At(i);
+    if (s.empty()) return {};
+    config_detail::StringCollector out(scratch->texts, *pool);
+    config_detail::ScanStringListInto(s, out);
+    return T(pool->Copy(out.elements()));
+  }
+  template <class T>
+  T ReadFloats2() {
+    size_t i = next++;
+    std::string_view s = At(i);
+    if (s.empty()) return {};
+    scratch->spans.clear();
+    config_detail::ScanFloatList2Into(
+        s, scratch->floats,
+        [](void* self, const std::vector<float>& inner) {
+          auto* c = static_cast<Cells*>(self);
+          c->scratch->spans.push_back(c->pool->Copy(inner));
+        },
+        this);
+    return T(pool->Copy(scratch->spans));
+  }
+
+  /* KEYS: the table's key from cell 0, and the record's key field from it */
+
+  template <class K>
+  K KeyInt() {
+    return Int(0);
+  }
+  template <class K>
+  K KeyEnum() {
+    return static_cast<K>(Int(0));
+  }
+  template <class K>
+  K KeyText() {
+    return K(At(0));
+  }
+  template <class F, class K>
+  F KeyField(const K& key) {
+    next = 1;
+    if constexpr (std::is_same_v<F, ConfigText>) {
+      return c[0];  // the cell itself, not the table's copy of the key
+    } else {
+      return key;
+    }
   }
 };
-
-/* ROW BUILDERS, one per table: the key (cell 0) first, then the row from
-   the key and the other cells in field order */
-
-int32_t IntKey(Cells& c) { return c.Int(0); }
-SpineBoneType BoneKey(Cells& c) { return c.Enum<SpineBoneType>(0); }
-std::string TextKey(Cells& c) { return c.Text(0); }
-
-// The cells of a braced initializer are read left to right, so each field
-// goes straight into the record's constructor.
-ChargeConfigItem BuildCharge(Cells& c, int32_t key) { return {key, c.Int(1)}; }
-GameLevelConfigItem BuildGameLevel(Cells& c, int32_t key) { return {key, c.Int(1)}; }
-SpineAniConfigItem BuildSpineAni(Cells& c, int32_t key) {
-  return {key,       c.Int(1),  c.Text(2), c.Text(3),  c.Text(4),  c.Text(5),  c.Text(6),
-          c.Text(7), c.Text(8), c.Text(9), c.Text(10), c.Text(11), c.Text(12), c.Text(13)};
-}
-SpineFileConfigItem BuildSpineFile(Cells& c, int32_t key) {
-  return {key,       c.Int(1), c.Text(2), c.Text(3), c.Int(4),
-          c.Bool(5), c.Int(6), c.Bool(7), c.Bool(8), c.Text(9)};
-}
-SpineClipConfigItem BuildSpineClip(Cells& c, int32_t key) {
-  return {key, c.Int(1), c.Ints(2), c.Int(3), c.Strings(4)};
-}
-SpineBoneConfigItem BuildSpineBone(Cells& c, SpineBoneType key) {
-  return {key, c.Enum<SpineBoneType>(1), c.Text(2)};
-}
-SpineBoneDisplayOverlayConfigItem BuildOverlay(Cells& c, const std::string& key) {
-  return {key, c.Int(1), c.Int(2), c.Enum<SpineBoneType>(3), c.Enum<RoleJobType>(4), c.Ints(5)};
-}
-SFAniFileConfigItem BuildSFAniFile(Cells& c, int32_t key) { return {key, c.Int(1), c.Text(2), c.Ints(3)}; }
-EffectAniConfigItem BuildEffectAni(Cells& c, int32_t key) {
-  return {key, c.Int(1), c.Int(2), c.Float(3), c.Float(4), c.Bool(5), c.Float(6), c.Bool(7), c.Bool(8)};
-}
-EditorBaseConfigItem BuildEditorBase(Cells& c, int32_t key) {
-  return {key,      c.Int(1), c.Enum<EditorCellType>(2), c.Text(3), c.Text(4), c.Int(5), c.Int(6),
-          c.Int(7), c.Bool(8)};
-}
-GameAssetConfigItem BuildGameAsset(Cells& c, int32_t key) {
-  return {key, c.Int(1), c.Text(2), c.Strings(3), c.Floats2(4)};
-}
-AudioFileConfigItem BuildAudioFile(Cells& c, int32_t key) {
-  return {key, c.Int(1), c.Enum<AudioType>(2), c.Int(3), c.Float(4)};
-}
 
 // Reads one table section into a new table named `name`.
 template <class K, class V, size_t N, class Key, class Build>
 std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name, std::string_view s,
-                                                   Key read_key, Build build) {
+                                                   const std::shared_ptr<const std::string>& text,
+                                                   Scratch& scratch, Key read_key, Build build) {
   ConfigData<K, V> data;
   data.Reserve(CountByte(s, '\n') / N + 1);
+  auto storage = std::make_shared<ConfigStorage>();
+  storage->text = text;
   std::array<std::string_view, N> views;
-  Cells cells{views.data(), 0, 0, s.data() + s.size()};
+  Cells cells{views.data(), 0, 0, s.data() + s.size(), &scratch, &storage->pool};
   size_t p = 0;
   int64_t j = 0;
   try {
@@ -202,7 +250,7 @@ std::shared_ptr<const BaseConfig<K, V>> ParseTable(int section, const char* name
     if (e.Section() < 0) e.SetLocation(section, cells.current);
     throw;
   }
-  return std::make_shared<const BaseConfig<K, V>>(name, std::move(data));
+  return std::make_shared<const BaseConfig<K, V>>(name, std::move(data), std::move(storage));
 }
 
 struct OverlayIndexHolder {
@@ -212,29 +260,40 @@ struct OverlayIndexHolder {
 
 }  // namespace
 
-std::shared_ptr<const ConfigMgr::ChargeConfigTable> ConfigMgr::charge_config_;
-std::shared_ptr<const ConfigMgr::GameLevelConfigTable> ConfigMgr::game_level_config_;
-std::shared_ptr<const ConfigMgr::SpineAniConfigTable> ConfigMgr::spine_ani_config_;
-std::shared_ptr<const ConfigMgr::SpineFileConfigTable> ConfigMgr::spine_file_config_;
-std::shared_ptr<const ConfigMgr::SpineClipConfigTable> ConfigMgr::spine_clip_config_;
-std::shared_ptr<const ConfigMgr::SpineBoneConfigTable> ConfigMgr::spine_bone_config_;
-std::shared_ptr<const ConfigMgr::SpineBoneDisplayOverlayConfigTable>
-    ConfigMgr::spine_bone_display_overlay_config_;
+#define CONFIG_MGR_DEFINE(table, record, key_cell, key_type, table_key_type, FIELDS) \
+  std::shared_ptr<const ConfigMgr::table##Table> ConfigMgr::table##_;
+CONFIG_TABLES(CONFIG_MGR_DEFINE)
+#undef CONFIG_MGR_DEFINE
 std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex> ConfigMgr::spine_bone_display_overlay_config_map_;
-std::shared_ptr<const ConfigMgr::SFAniFileConfigTable> ConfigMgr::sf_ani_file_config_;
-std::shared_ptr<const ConfigMgr::EffectAniConfigTable> ConfigMgr::effect_ani_config_;
-std::shared_ptr<const ConfigMgr::EditorBaseConfigTable> ConfigMgr::editor_base_config_;
-std::shared_ptr<const ConfigMgr::GameAssetConfigTable> ConfigMgr::game_asset_config_;
-std::shared_ptr<const ConfigMgr::AudioFileConfigTable> ConfigMgr::audio_file_config_;
 std::shared_ptr<const ::AudioConfig> ConfigMgr::audio_config_;
+
+void ConfigMgr::SetOverlayIndex() {
+  // Two-key index of the overlay rows; for a repeated pair the row that
+  // comes last in the table's order stays.
+  auto holder = std::make_shared<OverlayIndexHolder>();
+  holder->table = SpineBoneDisplayOverlayConfig_;
+  for (const auto& [key, row] : holder->table->Data()) holder->index[row.MainKey1()][row.MainKey2()] = &row;
+  spine_bone_display_overlay_config_map_ =
+      std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex>(holder, &holder->index);
+}
 
 void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
   if (!configText)
     throw ConfigMissingTextError(
         "Object reference not set to an instance of an object: no configuration text");
-  std::string_view text = *configText;
+  // One copy of the text, kept by every table: text fields are views into it.
+  Parse(std::make_shared<const std::string>(*configText));
+}
+
+void ConfigMgr::Parse_Unpacked(std::string&& configText) {
+  Parse(std::make_shared<const std::string>(std::move(configText)));
+}
+
+void ConfigMgr::Parse(const std::shared_ptr<const std::string>& kept) {
+  std::string_view text = *kept;
   // Editors that save UTF-8 with a signature put U+FEFF before the first cell.
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  Scratch scratch;
 
   size_t pos = 0;
   bool more = true;
@@ -258,43 +317,32 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
     return s;
   };
 
-  charge_config_ =
-      ParseTable<int32_t, ChargeConfigItem, 2>(0, "ChargeConfig", section(0), IntKey, BuildCharge);
-  game_level_config_ =
-      ParseTable<int32_t, GameLevelConfigItem, 2>(1, "GameLevelConfig", section(1), IntKey, BuildGameLevel);
-  spine_ani_config_ =
-      ParseTable<int32_t, SpineAniConfigItem, 14>(2, "SpineAniConfig", section(2), IntKey, BuildSpineAni);
-  spine_file_config_ =
-      ParseTable<int32_t, SpineFileConfigItem, 10>(3, "SpineFileConfig", section(3), IntKey, BuildSpineFile);
-  spine_clip_config_ =
-      ParseTable<int32_t, SpineClipConfigItem, 5>(4, "SpineClipConfig", section(4), IntKey, BuildSpineClip);
-  spine_bone_config_ = ParseTable<SpineBoneType, SpineBoneConfigItem, 3>(5, "SpineBoneConfig", section(5),
-                                                                         BoneKey, BuildSpineBone);
-  spine_bone_display_overlay_config_ = ParseTable<std::string, SpineBoneDisplayOverlayConfigItem, 6>(
-      6, "SpineBoneDisplayOverlayConfig", section(6), TextKey, BuildOverlay);
-  {
-    // Two-key index of the overlay rows; for a repeated pair the row that
-    // comes last in the table's order stays.
-    auto holder = std::make_shared<OverlayIndexHolder>();
-    holder->table = spine_bone_display_overlay_config_;
-    for (const auto& [key, row] : holder->table->Data()) holder->index[row.MainKey1()][row.MainKey2()] = &row;
-    spine_bone_display_overlay_config_map_ =
-        std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex>(holder, &holder->index);
+#define CONFIG_FIELD_COUNT(cell, type, name) +1
+#define CONFIG_FIELD_READ(cell, type, name) , c.template Read##cell<type>()
+#define CONFIG_PARSE_TABLE(table, record, key_cell, key_type, table_key_type, FIELDS)  \
+  {                                                                                    \
+    int k = next_section++;                                                            \
+    table##_ = ParseTable<table_key_type, record, 1 FIELDS(CONFIG_FIELD_COUNT)>(       \
+        k, #table, section(k), kept, scratch,                                          \
+        [](Cells& c) { return c.template Key##key_cell<table_key_type>(); },           \
+        [](Cells& c, const table_key_type& key) {                                      \
+          /* a braced initializer reads its cells left to right */                     \
+          return record{c.template KeyField<key_type>(key) FIELDS(CONFIG_FIELD_READ)}; \
+        });                                                                            \
+    if (std::is_same_v<record, SpineBoneDisplayOverlayConfigItem>) SetOverlayIndex();  \
   }
-  sf_ani_file_config_ =
-      ParseTable<int32_t, SFAniFileConfigItem, 4>(7, "SFAniFileConfig", section(7), IntKey, BuildSFAniFile);
-  effect_ani_config_ =
-      ParseTable<int32_t, EffectAniConfigItem, 9>(8, "EffectAniConfig", section(8), IntKey, BuildEffectAni);
-  editor_base_config_ = ParseTable<int32_t, EditorBaseConfigItem, 9>(9, "EditorBaseConfig", section(9),
-                                                                     IntKey, BuildEditorBase);
-  game_asset_config_ =
-      ParseTable<int32_t, GameAssetConfigItem, 5>(10, "GameAssetConfig", section(10), IntKey, BuildGameAsset);
-  audio_file_config_ =
-      ParseTable<int32_t, AudioFileConfigItem, 5>(11, "AudioFileConfig", section(11), IntKey, BuildAudioFile);
+  int next_section = 0;
+  CONFIG_TABLES(CONFIG_PARSE_TABLE)
+#undef CONFIG_PARSE_TABLE
+#undef CONFIG_FIELD_READ
+#undef CONFIG_FIELD_COUNT
 
   // Section 12: one record of eight audio ids; further cells are ignored.
   std::string_view s = section(12);
   std::array<int32_t, 8> ids{};
+#define CONFIG_FIELD_COUNT(cell, type, name) +1
+  static_assert(ids.size() == 0 AUDIO_CONFIG_FIELDS(CONFIG_FIELD_COUNT));
+#undef CONFIG_FIELD_COUNT
   size_t p = 0;
   for (size_t i = 0; i < ids.size(); ++i) {
     size_t e = FindCrLf(s, p);
@@ -324,18 +372,9 @@ void ConfigMgr::Parse_Unpacked(std::optional<std::string_view> configText) {
 }
 
 void ConfigMgr::Reset() {
-  charge_config_.reset();
-  game_level_config_.reset();
-  spine_ani_config_.reset();
-  spine_file_config_.reset();
-  spine_clip_config_.reset();
-  spine_bone_config_.reset();
-  spine_bone_display_overlay_config_.reset();
+#define CONFIG_MGR_RESET(table, record, key_cell, key_type, table_key_type, FIELDS) table##_.reset();
+  CONFIG_TABLES(CONFIG_MGR_RESET)
+#undef CONFIG_MGR_RESET
   spine_bone_display_overlay_config_map_.reset();
-  sf_ani_file_config_.reset();
-  effect_ani_config_.reset();
-  editor_base_config_.reset();
-  game_asset_config_.reset();
-  audio_file_config_.reset();
   audio_config_.reset();
 }

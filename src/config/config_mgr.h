@@ -16,6 +16,7 @@
 #include "src/config/base_config.h"
 #include "src/config/config_errors.h"
 #include "src/config/config_items.h"
+#include "src/config/config_tables.h"
 
 /// MainKey1 -> MainKey2 -> row of the overlay table.
 using SpineBoneDisplayOverlayConfigIndex =
@@ -25,18 +26,10 @@ class ConfigMgr {
  public:
   ConfigMgr() = delete;
 
-  using ChargeConfigTable = BaseConfig<int32_t, ChargeConfigItem>;
-  using GameLevelConfigTable = BaseConfig<int32_t, GameLevelConfigItem>;
-  using SpineAniConfigTable = BaseConfig<int32_t, SpineAniConfigItem>;
-  using SpineFileConfigTable = BaseConfig<int32_t, SpineFileConfigItem>;
-  using SpineClipConfigTable = BaseConfig<int32_t, SpineClipConfigItem>;
-  using SpineBoneConfigTable = BaseConfig<SpineBoneType, SpineBoneConfigItem>;
-  using SpineBoneDisplayOverlayConfigTable = BaseConfig<std::string, SpineBoneDisplayOverlayConfigItem>;
-  using SFAniFileConfigTable = BaseConfig<int32_t, SFAniFileConfigItem>;
-  using EffectAniConfigTable = BaseConfig<int32_t, EffectAniConfigItem>;
-  using EditorBaseConfigTable = BaseConfig<int32_t, EditorBaseConfigItem>;
-  using GameAssetConfigTable = BaseConfig<int32_t, GameAssetConfigItem>;
-  using AudioFileConfigTable = BaseConfig<int32_t, AudioFileConfigItem>;
+#define CONFIG_MGR_TABLE_TYPE(table, record, key_cell, key_type, table_key_type, FIELDS) \
+  using table##Table = BaseConfig<table_key_type, record>;
+  CONFIG_TABLES(CONFIG_MGR_TABLE_TYPE)
+#undef CONFIG_MGR_TABLE_TYPE
 
   /// Parses the decoded configuration text and sets every table, each as soon
   /// as its section is read. Throws a ConfigError: ConfigFormatError or
@@ -46,44 +39,31 @@ class ConfigMgr {
   /// audio cells, ConfigMissingTextError for a null text. The tables before the
   /// failing section stay set. A leading byte-order mark is skipped.
   static void Parse_Unpacked(std::optional<std::string_view> configText);
+  /// As above, keeping the given text instead of a copy of it.
+  static void Parse_Unpacked(std::string&& configText);
 
   /* TABLES: nullptr until the parse has set them */
 
-  static const ChargeConfigTable* ChargeConfig() { return charge_config_.get(); }
-  static const GameLevelConfigTable* GameLevelConfig() { return game_level_config_.get(); }
-  static const SpineAniConfigTable* SpineAniConfig() { return spine_ani_config_.get(); }
-  static const SpineFileConfigTable* SpineFileConfig() { return spine_file_config_.get(); }
-  static const SpineClipConfigTable* SpineClipConfig() { return spine_clip_config_.get(); }
-  static const SpineBoneConfigTable* SpineBoneConfig() { return spine_bone_config_.get(); }
-  static const SpineBoneDisplayOverlayConfigTable* SpineBoneDisplayOverlayConfig() {
-    return spine_bone_display_overlay_config_.get();
-  }
+#define CONFIG_MGR_TABLE_GET(table, record, key_cell, key_type, table_key_type, FIELDS) \
+  static const table##Table* table() { return table##_.get(); }
+  CONFIG_TABLES(CONFIG_MGR_TABLE_GET)
+#undef CONFIG_MGR_TABLE_GET
   static const SpineBoneDisplayOverlayConfigIndex* SpineBoneDisplayOverlayConfigMap() {
     return spine_bone_display_overlay_config_map_.get();
   }
-  static const SFAniFileConfigTable* SFAniFileConfig() { return sf_ani_file_config_.get(); }
-  static const EffectAniConfigTable* EffectAniConfig() { return effect_ani_config_.get(); }
-  static const EditorBaseConfigTable* EditorBaseConfig() { return editor_base_config_.get(); }
-  static const GameAssetConfigTable* GameAssetConfig() { return game_asset_config_.get(); }
-  static const AudioFileConfigTable* AudioFileConfig() { return audio_file_config_.get(); }
   static const ::AudioConfig* AudioConfig() { return audio_config_.get(); }
 
   /// Drops every table (tests).
   static void Reset();
 
  private:
-  static std::shared_ptr<const ChargeConfigTable> charge_config_;
-  static std::shared_ptr<const GameLevelConfigTable> game_level_config_;
-  static std::shared_ptr<const SpineAniConfigTable> spine_ani_config_;
-  static std::shared_ptr<const SpineFileConfigTable> spine_file_config_;
-  static std::shared_ptr<const SpineClipConfigTable> spine_clip_config_;
-  static std::shared_ptr<const SpineBoneConfigTable> spine_bone_config_;
-  static std::shared_ptr<const SpineBoneDisplayOverlayConfigTable> spine_bone_display_overlay_config_;
+#define CONFIG_MGR_TABLE_MEMBER(table, record, key_cell, key_type, table_key_type, FIELDS) \
+  static std::shared_ptr<const table##Table> table##_;
+  CONFIG_TABLES(CONFIG_MGR_TABLE_MEMBER)
+#undef CONFIG_MGR_TABLE_MEMBER
   static std::shared_ptr<const SpineBoneDisplayOverlayConfigIndex> spine_bone_display_overlay_config_map_;
-  static std::shared_ptr<const SFAniFileConfigTable> sf_ani_file_config_;
-  static std::shared_ptr<const EffectAniConfigTable> effect_ani_config_;
-  static std::shared_ptr<const EditorBaseConfigTable> editor_base_config_;
-  static std::shared_ptr<const GameAssetConfigTable> game_asset_config_;
-  static std::shared_ptr<const AudioFileConfigTable> audio_file_config_;
   static std::shared_ptr<const ::AudioConfig> audio_config_;
+
+  static void Parse(const std::shared_ptr<const std::string>& kept);
+  static void SetOverlayIndex();
 };

@@ -9,6 +9,7 @@
 #include "engine/core/crypto.h"
 #include "engine/core/utf8.h"
 #include "src/config/byte_scan.h"
+#include "src/config/config_list.h"
 
 #include <charconv>
 #include <cstring>
@@ -257,8 +258,7 @@ void ReserveElements(std::vector<T>& out, std::string_view cell) {
 }
 
 template <class T>
-std::vector<T> ScanNumberList(std::string_view cell) {
-  std::vector<T> out;
+void ScanNumberListInto(std::string_view cell, std::vector<T>& out) {
   ReserveElements(out, cell);
   Pending pending(cell);
   size_t n = cell.size();
@@ -282,6 +282,12 @@ std::vector<T> ScanNumberList(std::string_view cell) {
       pending.Push(i);
     }
   }
+}
+
+template <class T>
+std::vector<T> ScanNumberList(std::string_view cell) {
+  std::vector<T> out;
+  ScanNumberListInto(cell, out);
   return out;
 }
 
@@ -313,9 +319,10 @@ struct QuoteState {
   void Reset() { seen = false; }
 };
 
-std::vector<std::string> ScanStringList(std::string_view cell) {
-  std::vector<std::string> out;
-  ReserveElements(out, cell);
+// Out takes each element with emplace_back(std::string_view); the view may
+// point into the cell or into scratch text that the next element reuses.
+template <class Out>
+void ScanStringListInto(std::string_view cell, Out& out) {
   Pending pending(cell);
   QuoteState q;
   for (size_t i = 0; i < cell.size(); ++i) {
@@ -332,6 +339,12 @@ std::vector<std::string> ScanStringList(std::string_view cell) {
     }
     // '[' and unquoted text are skipped
   }
+}
+
+std::vector<std::string> ScanStringList(std::string_view cell) {
+  std::vector<std::string> out;
+  ReserveElements(out, cell);
+  ScanStringListInto(cell, out);
   return out;
 }
 
@@ -380,12 +393,11 @@ size_t Opens(std::string_view cell) {
 
 // Depth d starts at 0; lists of levels 2..L are current between their
 // brackets and reach their parent only at their closing bracket.
-template <class P>
-std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
-  using E = typename P::Elem;
-  std::vector<std::vector<E>> out;
-  if (size_t opens = Opens(cell); opens > 1) out.reserve(opens - 1);
-  std::vector<E> cur2;
+// Each inner list goes to emit(cur2) at its closing bracket; cur2 is cleared
+// after, so one scratch vector serves every inner list.
+template <class P, class Emit>
+void ScanList2Into(std::string_view cell, std::vector<typename P::Elem>& cur2, Emit&& emit) {
+  cur2.clear();
   P p(cell);
   int64_t d = 0;
   for (size_t i = 0; i < cell.size(); ++i) {
@@ -400,7 +412,7 @@ std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
     } else if (c == ']') {
       if (d == 2) {
         if (p.CanTake()) cur2.push_back(p.Take());
-        out.push_back(std::move(cur2));
+        emit(cur2);
         cur2.clear();
         p.EndElement();
       }
@@ -414,6 +426,15 @@ std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
       p.Other(i);
     }
   }
+}
+
+template <class P>
+std::vector<std::vector<typename P::Elem>> ScanList2(std::string_view cell) {
+  using E = typename P::Elem;
+  std::vector<std::vector<E>> out;
+  if (size_t opens = Opens(cell); opens > 1) out.reserve(opens - 1);
+  std::vector<E> cur2;
+  ScanList2Into<P>(cell, cur2, [&](std::vector<E>& inner) { out.push_back(std::move(inner)); });
   return out;
 }
 
@@ -627,6 +648,23 @@ std::string BytesToText(ConfigUtility::Encoding encoding, std::string bytes) {
 }
 
 }  // namespace
+
+namespace config_detail {
+
+void ScanIntListInto(std::string_view cell, std::vector<int32_t>& out) {
+  out.clear();
+  ScanNumberListInto(cell, out);
+}
+void ScanStringListInto(std::string_view cell, StringCollector& out) {
+  out.Begin(cell);
+  ::ScanStringListInto(cell, out);
+}
+void ScanFloatList2Into(std::string_view cell, std::vector<float>& scratch,
+                        void (*emit)(void* ctx, const std::vector<float>& inner), void* ctx) {
+  ScanList2Into<NumberElems<float>>(cell, scratch, [&](std::vector<float>& inner) { emit(ctx, inner); });
+}
+
+}  // namespace config_detail
 
 /* SCALAR CELLS */
 

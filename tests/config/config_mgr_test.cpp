@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,20 @@ TEST_F(ConfigMgrTest, FinalCrLfIsOptional) {
             "AudioFileConfig: {1,1,1,1,0.8} {2,2,2,2,1}\n"
             "AudioConfig: 1,2,3,4,5,6,7,8\n");
   EXPECT_EQ(ConfigMgr::SpineBoneConfig()->Get(SpineBoneType::Head)->Name(), "head");
+}
+
+// Text and list fields point into what the tables keep, not into the
+// caller's text: a string element joined from two quoted pieces included.
+TEST_F(ConfigMgrTest, RowsOutliveTheTextTheyWereParsedFrom) {
+  auto text = std::make_unique<std::string>(Text({{4, "1\r\n1\r\n[101]\r\n100\r\n[\"ab\"\"cd\",\"x\"]\r\n"},
+                                                  {10, "1\r\n1\r\nicon\r\n[\"b\"]\r\n[[1.5,2],[3]]\r\n"}}));
+  ConfigMgr::Parse_Unpacked(*text);
+  std::string want = Dump();
+  std::fill(text->begin(), text->end(), '#');
+  text.reset();
+  EXPECT_EQ(Dump(), want);
+  EXPECT_NE(want.find("SpineClipConfig: {1,1,[101],100,[\"abcd\",\"x\"]}"), std::string::npos) << want;
+  EXPECT_NE(want.find("GameAssetConfig: {1,1,icon,[\"b\"],[[1.5,2],[3]]}"), std::string::npos) << want;
 }
 
 TEST_F(ConfigMgrTest, SectionAndRecordBounds) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/config/config_errors.h"
+#include "src/config/config_list.h"
 
 namespace config_test {
 
@@ -30,6 +31,20 @@ std::string Show(const std::vector<T>& v) {
 }
 template <class T>
 std::string Show(const std::optional<T>& v) {
+  return v ? Show(*v) : "null";
+}
+// Record list fields: the same text as the parsers' lists.
+template <class T>
+std::string Show(const ConfigSpan<T>& v) {
+  std::string s = "[";
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) s += ",";
+    s += Show(v[i]);
+  }
+  return s + "]";
+}
+template <class T>
+std::string Show(const ConfigList<T>& v) {
   return v ? Show(*v) : "null";
 }
 
