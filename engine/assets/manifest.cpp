@@ -1,4 +1,5 @@
 #include "engine/assets/manifest.h"
+#include "engine/core/json_nesting.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -58,6 +59,8 @@ bool IsHex64(const std::string& s) {
 }  // namespace
 
 PackageManifest PackageManifest::Parse(std::string_view text) {
+  if (std::string error = engine::JsonNestingError(text); !error.empty())
+    throw ManifestError("manifest: " + error);
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) throw ManifestError("manifest is not valid JSON");
   if (!j.is_object()) throw ManifestError("manifest must be a JSON object");

@@ -2,7 +2,9 @@
 
 #include "engine/assets/package.h"
 #include "engine/core/application.h"
+#include "engine/core/device.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "tests/engine/assets/content_fixture.h"
 
 using namespace engine;
@@ -332,6 +334,61 @@ TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
   InitializeParameters ip;
   ip.buildinRoot = dir_.out().string();
   EXPECT_EQ(p->Initialize(ip).error, "bad package version: ../../etc");
+}
+
+// Every JSON input refuses deep nesting with an error instead of
+// overflowing the stack while it is copied, validated or destroyed.
+TEST_F(PackageTest, DeeplyNestedJsonIsRefusedByEveryReader) {
+  constexpr int kDeep = 300000;
+  auto arrays = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  std::string children;  // scene nodes nested through their "children"
+  for (int i = 0; i < kDeep / 2; ++i) children += R"({"children": [)";
+  for (int i = 0; i < kDeep / 2; ++i) children += "]}";
+  dir_.Write("Scenes/Deep.scene", R"({"objects": [)" + children + "]}");
+  dir_.Write("Prefabs/Deep.prefab", R"({"objects": [)" + children + "]}");
+  dir_.Write("Atlas/Deep.atlas.json", R"({"frames": )" + arrays(kDeep) + "}");
+  dir_.Write("Atlas/Fine.atlas.json", R"({"frames": )" + arrays(500) + "}");
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+
+  const std::string nested = "JSON nested deeper than 512 levels";
+  auto sop = pkg->LoadSceneAsync("Scenes/Deep");
+  Application::Get().Step(1 / 60.f);
+  ASSERT_TRUE(sop->IsDone());
+  auto manifest_error = [&] {
+    try {
+      PackageManifest::Parse(R"({"format": 1, "x": )" + arrays(kDeep) + "}");
+    } catch (const ManifestError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  struct Case {
+    const char* input;
+    std::string error;
+  } cases[] = {
+      {"manifest", manifest_error()},
+      {"scene", sop->task().Result().error},
+      {"template", pkg->LoadAssetSync<GameObjectTemplate>("Prefabs/Deep.prefab").error},
+      {"JSON asset", pkg->LoadAssetSync("Atlas/Deep.atlas.json").error},
+      {"device profile", Device::SetProfileJson(R"({"platform": )" + arrays(kDeep) + "}")},
+  };
+  for (auto& c : cases) EXPECT_NE(c.error.find(nested), std::string::npos) << c.input << ": " << c.error;
+  // Nesting under the bound still loads, and brackets in strings do not count.
+  EXPECT_TRUE(pkg->LoadAssetSync("Atlas/Fine.atlas.json").success);
+  EXPECT_EQ(Device::SetProfileJson(R"({"platform": "Android", "deviceModel": ")" + std::string(2000, '[') +
+                                   R"("})"),
+            "");
+
+  // Preferences: the deep file is moved aside like any corrupt one.
+  Application::Get().SetPersistentDataPath(dir_.root().string());
+  PlayerPrefs::Unload();
+  content_test::WriteFile(PlayerPrefs::FilePath(), R"({"a": {"t": "s", "v": )" + arrays(kDeep) + "}}");
+  LogCapture log;
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  EXPECT_EQ(log.Count("preferences file does not parse"), 1);
+  EXPECT_TRUE(fs::exists(PlayerPrefs::FilePath() + ".corrupt"));
+  PlayerPrefs::Unload();
 }
 
 TEST(BundleReaderTest, RejectsEveryKindOfDamage) {
