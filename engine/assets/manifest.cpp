@@ -88,7 +88,8 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
     bi.size = UInt(b, "size", where, UINT64_MAX);
     bi.sha256 = Str(b, "sha256", where);
     if (!IsHex64(bi.sha256)) throw ManifestError(where + ": sha256 must be 64 lower-case hex digits");
-    bi.crc32 = static_cast<uint32_t>(UInt(b, "crc32", where, 0xffffffffu));
+    // Without a CRC (absent or 0) the loader checks the SHA-256 instead.
+    bi.crc32 = b.contains("crc32") ? static_cast<uint32_t>(UInt(b, "crc32", where, 0xffffffffu)) : 0;
     bi.tags = Tags(b, where);
     m.bundles.push_back(std::move(bi));
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/package.h"
 #include "engine/core/application.h"
 #include "engine/core/device.h"
@@ -389,6 +391,59 @@ TEST_F(PackageTest, DeeplyNestedJsonIsRefusedByEveryReader) {
   EXPECT_EQ(log.Count("preferences file does not parse"), 1);
   EXPECT_TRUE(fs::exists(PlayerPrefs::FilePath() + ".corrupt"));
   PlayerPrefs::Unload();
+}
+
+// A bundle without a CRC (absent or 0) is checked by its SHA-256.
+TEST_F(PackageTest, BundlesWithoutCrcAreCheckedBySha256) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  const fs::path manifest = dir_.out() / "Main_1.json";
+  auto m = nlohmann::json::parse(content_test::ReadFile(manifest));
+  for (auto& b : m["bundles"]) {
+    if (b["name"] == "main_config.bundle") b["crc32"] = 0;
+    if (b["name"] == "main_root.bundle") b.erase("crc32");
+  }
+  content_test::WriteFile(manifest, m.dump());
+  for (auto name : {"main_config.bundle", "main_root.bundle"}) {
+    std::string data = content_test::ReadFile(dir_.out() / name);
+    data[data.size() - 1] ^= 0x55;
+    content_test::WriteFile(dir_.out() / name, data);
+  }
+  auto pkg = OpenOffline(dir_.out());
+  EXPECT_EQ(pkg->LoadAssetSync("Config/data.bytes").error,
+            "bundle main_config.bundle fails its SHA-256 check");
+  EXPECT_EQ(pkg->LoadAssetSync("top.txt").error, "bundle main_root.bundle fails its SHA-256 check");
+  Assets::Reset();
+  ASSERT_EQ(dir_.Pack(), 0);  // the good bundles again, and the manifest with its CRCs
+  content_test::WriteFile(manifest, m.dump());
+  auto good = OpenOffline(dir_.out());
+  EXPECT_TRUE(good->LoadAssetSync("Config/data.bytes").success);
+  EXPECT_TRUE(good->LoadAssetSync("top.txt").success);
+}
+
+// Files of a package are opened only inside its folder, whatever links say.
+TEST_F(PackageTest, LinksOutOfThePackageFolderAreRefused) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  const fs::path out = dir_.out();
+  fs::create_directories(out / "copies");
+  fs::rename(out / "main_config.bundle", out / "copies" / "main_config.bundle");
+  fs::create_symlink("copies/main_config.bundle", out / "main_config.bundle");
+  fs::copy_file(out / "main_root.bundle", dir_.root() / "elsewhere.bundle");
+  fs::remove(out / "main_root.bundle");
+  fs::create_symlink(dir_.root() / "elsewhere.bundle", out / "main_root.bundle");
+  {
+    auto pkg = OpenOffline(out);
+    EXPECT_TRUE(pkg->LoadAssetSync("Config/data.bytes").success) << "a link inside the folder is fine";
+    auto r = pkg->LoadAssetSync("top.txt");
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, "file leaves the package folder: " + out.string() + "/main_root.bundle");
+    Assets::Reset();
+  }
+  fs::rename(out / "Main.version", dir_.root() / "Main.version");
+  fs::create_symlink(dir_.root() / "Main.version", out / "Main.version");
+  auto p = std::make_shared<ResourcePackage>("Main");
+  InitializeParameters ip;
+  ip.buildinRoot = out.string();
+  EXPECT_EQ(p->Initialize(ip).error, "file leaves the package folder: " + out.string() + "/Main.version");
 }
 
 TEST(BundleReaderTest, RejectsEveryKindOfDamage) {
