@@ -268,6 +268,38 @@ TEST_F(PackageTest, PackerRejectsBadInput) {
   EXPECT_NE(dir_.Pack(), 0);
 }
 
+// Names the client would refuse are refused when packing, naming the file.
+TEST_F(PackageTest, PackerRefusesNamesTheClientRefuses) {
+  auto pack = [&](const std::string& asset_root) {
+    std::string cmd = content_test::Quote(CLIENT_PYTHON) + " " + content_test::Quote(CLIENT_PACKER) +
+                      " --source " + content_test::Quote(dir_.src().string()) + " --out " +
+                      content_test::Quote(dir_.out().string()) + " --asset-root " +
+                      content_test::Quote(asset_root) + " 2>&1";
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    return std::make_pair(pclose(f), out);
+  };
+  struct Case {
+    std::string file, asset_root, message;
+  } cases[] = {
+      {"C:x.txt", "Assets/Res", "file C:x.txt: its location C:x.txt starts with a drive letter"},
+      {"Config\\a.txt", "Assets/Res", "file Config\\a.txt: its location Config\\a.txt holds a backslash"},
+      {"", "Assets/../Res",
+       "its asset path Assets/../Res/Cell/grass.png has an empty, \".\" or \"..\" segment"},
+      {"", "./Res", "its asset path ./Res/Cell/grass.png has an empty"},
+  };
+  for (auto& c : cases) {
+    if (!c.file.empty()) dir_.Write(c.file, "x");
+    auto [rc, out] = pack(c.asset_root);
+    EXPECT_NE(rc, 0) << c.file << c.asset_root;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (!c.file.empty()) fs::remove(dir_.src() / c.file);
+  }
+  EXPECT_EQ(pack("Assets/Res").first, 0);
+}
+
 /* CORRUPT INPUT */
 
 TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
