@@ -1,14 +1,12 @@
 // A bound on the nesting of every JSON text the client reads. The parser
-// itself is iterative, but copying, validating and destroying a document
-// recurse per level, so a file nested a few thousand levels deep would
-// overflow the stack after it parsed.
+// itself is iterative, but copying a document, validating it and building
+// from it recurse per level, so a file nested a few thousand levels deep
+// would overflow the stack once it parsed.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -28,6 +28,9 @@ Rules:
   file adds its tags to the assets whose location matches the shell-style
   pattern ("*" also crosses "/"). A bundle carries the union of its assets'
   tags.
+- A location or asset path the client would refuse (a backslash, a drive
+  letter, a leading "/", an empty, "." or ".." segment) stops the pack with
+  an error naming the file.
 - Version: --version, else the rule file's "version", else "0.0.0".
 - The rule file may name "package" (default "Main") and "firstScene".
 

@@ -410,7 +410,7 @@ TEST_F(PackageTest, DeeplyNestedJsonIsRefusedByEveryReader) {
   for (auto& c : cases) EXPECT_NE(c.error.find(nested), std::string::npos) << c.input << ": " << c.error;
   // Nesting under the bound still loads, and brackets in strings do not count.
   EXPECT_TRUE(pkg->LoadAssetSync("Atlas/Fine.atlas.json").success);
-  EXPECT_EQ(Device::SetProfileJson(R"({"platform": "Android", "deviceModel": ")" + std::string(2000, '[') +
+  EXPECT_EQ(Device::SetProfileJson(R"({"platform": "Android", "deviceModel": "\")" + std::string(2000, '[') +
                                    R"("})"),
             "");
 
