@@ -1,5 +1,7 @@
 #include "app/client/content.h"
 
+#include <filesystem>
+
 #include "engine/assets/package.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -8,7 +10,8 @@
 
 namespace {
 std::shared_ptr<engine::ResourcePackage> g_package;
-}
+std::string g_first_scene_error;
+}  // namespace
 
 // The runner opens the package "Main" from the content folder, as the
 // offline play mode would from the app's streaming assets; the hot update
@@ -30,6 +33,14 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
       return "play mode " + std::to_string(settings.AssetPlayMode) +
              " needs the hot update, which the client does not do yet; use the offline mode (1)";
   }
+  // The package folder is named after the package, inside the content folder.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(dir) / "Main", ec)) {
+    if (fs::exists(fs::path(dir) / "Main.version", ec))
+      return dir + " is the package folder Main itself; --content takes the folder that holds Main/";
+    return "content folder " + dir + " holds no package folder Main/";
+  }
   auto r = g_package->Initialize(params);
   if (!r.success) return "cannot open the content package in " + dir + ": " + r.error;
   engine::Assets::SetDefaultPackage(g_package);
@@ -44,7 +55,14 @@ std::string LoadFirstScene() {
   // Scene loads advance with the frame loop; the first frames finish it.
   engine::Spawn([](std::shared_ptr<engine::SceneOperation> op, std::string name) -> engine::Task<void> {
     auto r = co_await op->task();
-    if (!r.success) engine::LogError("first scene " + name + " did not load: " + r.error);
+    if (r.success) co_return;
+    // Without its first scene the client has nothing to run: end the loop
+    // and let the runner exit with the reason.
+    g_first_scene_error = "first scene " + name + " did not load: " + r.error;
+    engine::LogError(g_first_scene_error);
+    engine::Application::Get().Quit();
   }(op, manifest->firstScene));
   return "";
 }
+
+const std::string& FirstSceneError() { return g_first_scene_error; }

@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   if (TSMain::HasInst()) TSMain::Inst()->Dispose();
   TSMain::ResetInst();
   engine::js::ShutdownV8();
+  if (!FirstSceneError().empty()) return Fail(FirstSceneError());
   engine::LogInfo("client: stopped after " + std::to_string(engine::Time::frameCount) + " frames");
   return 0;
 }

@@ -6,7 +6,8 @@
 std::string UsageText() {
   return "usage: client [options]\n"
          "  --settings FILE   settings asset (default: the bundled sample settings)\n"
-         "  --content DIR     content package folder (default: the bundled sample content)\n"
+         "  --content DIR     folder that holds the content package folder Main/\n"
+         "                    (default: the bundled sample content)\n"
          "  --data DIR        persistent data folder (default: $XDG_DATA_HOME/client or\n"
          "                    ~/.local/share/client)\n"
          "  --device FILE     device profile (platform, model, Android answers, permissions)\n"

@@ -2,6 +2,7 @@
 // first use, so registrations from other libraries' static initialisers may
 // come in any order. Main thread only after start-up.
 #include "engine/assets/asset.h"
+#include "engine/core/json_nesting.h"
 
 #include <cstring>
 #include <map>
@@ -100,6 +101,8 @@ struct Registry {
 };
 
 SceneDocument ParseDocument(const AssetLoadParams& p) {
+  if (std::string error = engine::JsonNestingError(*p.data); !error.empty())
+    throw std::runtime_error("invalid JSON document: " + error);
   nlohmann::json j = nlohmann::json::parse(*p.data, nullptr, false);
   if (j.is_discarded()) throw std::runtime_error("invalid JSON document");
   std::string err = SceneDocument::Validate(j);
@@ -136,6 +139,8 @@ void AddBuiltins(Registry& r) {
                                       return std::make_shared<SceneAsset>(ParseDocument(p));
                                     }};
   auto json_loader = [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
+    if (std::string error = engine::JsonNestingError(*p.data); !error.empty())
+      throw std::runtime_error("invalid JSON: " + error);
     nlohmann::json j = nlohmann::json::parse(*p.data, nullptr, false);
     if (j.is_discarded()) throw std::runtime_error("invalid JSON");
     return std::make_shared<JsonAsset>(p.type, std::move(j));
@@ -202,6 +207,8 @@ std::shared_ptr<Asset> AssetRegistry::Load(const AssetLoadParams& p) {
 void RegisterJsonAssetKind(std::string type,
                            std::function<std::shared_ptr<Asset>(const std::string&, nlohmann::json)> make) {
   AssetRegistry::Register(type, "Object", [make](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
+    if (std::string error = engine::JsonNestingError(*p.data); !error.empty())
+      throw std::runtime_error("invalid JSON: " + error);
     nlohmann::json j = nlohmann::json::parse(*p.data, nullptr, false);
     if (j.is_discarded()) throw std::runtime_error("invalid JSON");
     if (make) return make(p.type, std::move(j));

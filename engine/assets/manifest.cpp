@@ -1,4 +1,5 @@
 #include "engine/assets/manifest.h"
+#include "engine/core/json_nesting.h"
 
 #include "engine/core/crypto.h"
 
@@ -59,6 +60,8 @@ bool IsHex64(const std::string& s) {
 }  // namespace
 
 PackageManifest PackageManifest::Parse(std::string_view text) {
+  if (std::string error = engine::JsonNestingError(text); !error.empty())
+    throw ManifestError("manifest: " + error);
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) throw ManifestError("manifest is not valid JSON");
   if (!j.is_object()) throw ManifestError("manifest must be a JSON object");
@@ -86,7 +89,8 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
     bi.size = UInt(b, "size", where, UINT64_MAX);
     bi.sha256 = Str(b, "sha256", where);
     if (!IsHex64(bi.sha256)) throw ManifestError(where + ": sha256 must be 64 lower-case hex digits");
-    bi.crc32 = static_cast<uint32_t>(UInt(b, "crc32", where, 0xffffffffu));
+    // Without a CRC (absent or 0) the loader checks the SHA-256 instead.
+    bi.crc32 = b.contains("crc32") ? static_cast<uint32_t>(UInt(b, "crc32", where, 0xffffffffu)) : 0;
     bi.tags = Tags(b, where);
     m.bundles.push_back(std::move(bi));
   }

@@ -66,6 +66,28 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
   return true;
 }
 
+// The real path of `rel` under `root`, or "" with `error` when a link takes
+// it out of the folder: a package opens its own files only.
+std::string InsideFolder(const std::string& root, const std::string& rel, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path base = fs::weakly_canonical(root, ec);
+  fs::path real = ec ? fs::path() : fs::weakly_canonical(fs::path(root) / rel, ec);
+  if (!ec) {
+    auto r = real.begin();
+    bool inside = true;
+    for (auto b = base.begin(); b != base.end() && inside; ++b, ++r) inside = r != real.end() && *r == *b;
+    if (inside && r != real.end()) return real.string();
+  }
+  error = "file leaves the package folder: " + root + "/" + rel;
+  return "";
+}
+
+bool ReadPackageFile(const std::string& root, const std::string& rel, std::string& out, std::string& error) {
+  std::string real = InsideFolder(root, rel, error);
+  return !real.empty() && ReadWholeFile(real, out, error);
+}
+
 std::string Trim(std::string s) {
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && ws(s.back())) s.pop_back();
@@ -142,10 +164,10 @@ OperationResult ResourcePackage::InitOffline() {
   root_ = !params_.buildinRoot.empty() ? params_.buildinRoot
                                        : Application::Get().streamingAssetsPath() + "/" + name_;
   std::string version, text, err;
-  if (!ReadWholeFile(root_ + "/" + name_ + ".version", version, err)) return {false, err};
+  if (!ReadPackageFile(root_, name_ + ".version", version, err)) return {false, err};
   version = Trim(version);
   if (!IsSafeFileName(version)) return {false, "bad package version: " + version};
-  if (!ReadWholeFile(root_ + "/" + name_ + "_" + version + ".json", text, err)) return {false, err};
+  if (!ReadPackageFile(root_, name_ + "_" + version + ".json", text, err)) return {false, err};
   try {
     auto m = std::make_unique<PackageManifest>(PackageManifest::Parse(text));
     if (m->package != name_) return {false, "manifest is for package " + m->package + ", not " + name_};
@@ -165,7 +187,7 @@ Task<VersionResult> ResourcePackage::RequestPackageVersionAsync(bool appendTimeT
   if (!manifest_) return Ready(VersionResult{false, "", "package " + name_ + " is not initialized"});
   if (params_.playMode == EPlayMode::OfflinePlayMode) {
     std::string v, err;
-    if (!ReadWholeFile(root_ + "/" + name_ + ".version", v, err)) return Ready(VersionResult{false, "", err});
+    if (!ReadPackageFile(root_, name_ + ".version", v, err)) return Ready(VersionResult{false, "", err});
     return Ready(VersionResult{true, Trim(v), ""});
   }
   return Ready(VersionResult{true, manifest_->version, ""});
@@ -238,7 +260,7 @@ AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
     if (!root.empty() && rel.size() > root.size() && rel.compare(0, root.size(), root) == 0 &&
         rel[root.size()] == '/')
       rel = rel.substr(root.size() + 1);
-    if (!ReadWholeFile(root_ + "/" + rel, *data, err)) return {false, nullptr, err};
+    if (!ReadPackageFile(root_, rel, *data, err)) return {false, nullptr, err};
   } else {
     const BundleInfo* b = manifest_->FindBundle(info.bundle);
     Bundle* bundle = b ? OpenBundle(*b, err) : nullptr;
@@ -265,11 +287,12 @@ AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
 ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::string& error) {
   auto it = bundles_.find(b.name);
   if (it != bundles_.end()) return it->second.get();
-  std::string path = root_ + "/" + b.name;
+  std::string path = InsideFolder(root_, b.name, error);
+  if (path.empty()) return nullptr;
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec) {
-    error = "bundle file missing: " + path;
+    error = "bundle file missing: " + root_ + "/" + b.name;
     return nullptr;
   }
   if (size != b.size) {
@@ -293,6 +316,14 @@ ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::s
       while (size_t n = stream->Read(buf.data(), buf.size())) c = Crc32(buf.data(), n, c);
       if (c != crc) {
         error = "bundle " + b.name + " fails its CRC check";
+        return nullptr;
+      }
+    } else {
+      // No CRC to check: the SHA-256 of the file as stored is the check.
+      std::string stored;
+      if (!ReadWholeFile(path, stored, error)) return nullptr;
+      if (Sha256Hex(stored) != b.sha256) {
+        error = "bundle " + b.name + " fails its SHA-256 check";
         return nullptr;
       }
     }

@@ -9,6 +9,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/dispatcher.h"
+#include "engine/core/json_nesting.h"
 
 namespace engine {
 namespace {
@@ -49,6 +50,7 @@ std::string Device::deviceModel() { return P().model; }
 std::string Device::deviceUniqueIdentifier() { return P().unique_id; }
 
 std::string Device::SetProfileJson(const std::string& text) {
+  if (std::string error = engine::JsonNestingError(text); !error.empty()) return "device profile: " + error;
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "device profile is not a JSON object";
   Profile fresh;

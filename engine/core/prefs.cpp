@@ -13,6 +13,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/json_nesting.h"
 
 namespace engine {
 namespace {
@@ -45,7 +46,11 @@ void Load() {
   if (!in) return;
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
+  // Too deep a file is as corrupt as one that does not parse.
+  std::string text = std::move(ss).str();
+  auto j = JsonNestingError(text).empty()
+               ? nlohmann::ordered_json::parse(text, nullptr, false)
+               : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   if (j.is_discarded() || !j.is_object()) {
     std::string aside = path + ".corrupt";
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
+#include "engine/core/json_nesting.h"
 
 std::shared_ptr<GameSettings> GameSettings::Inst;
 bool GameSettings::DEV = false;
@@ -170,6 +171,8 @@ std::shared_ptr<GameSettings> LoadSettingsFile(const std::string& path) {
   if (!in) throw SettingsError("cannot read settings file " + path);
   std::stringstream ss;
   ss << in.rdbuf();
+  if (std::string error = engine::JsonNestingError(ss.str()); !error.empty())
+    throw SettingsError("settings file " + path + ": " + error);
   auto j = nlohmann::json::parse(ss.str(), nullptr, false);
   if (j.is_discarded() || !j.is_object())
     throw SettingsError("settings file " + path + " is not a JSON object");

@@ -39,3 +39,8 @@ TEST(RunnerOptionsTest, RejectsBadOptionsWithAClearMessage) {
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
+
+TEST(RunnerOptionsTest, UsageSaysWhichFolderContentNames) {
+  EXPECT_NE(UsageText().find("--content DIR     folder that holds the content package folder Main/"),
+            std::string::npos);
+}

@@ -23,7 +23,7 @@ constexpr Row kTable[] = {
     {"Log", 4},
     {"TSEvent", 9},
     {"TSMain", 14},
-    // Other folders add their rows here (AssetMgr 20, QuvinLoader 1, ConfigUtility 15, HttpUtils 3,
+    // Other folders add their rows here (ConfigUtility 15, HttpUtils 3,
     // NetMgr 7, HttpResult 7, MapConfig 19, ...) and link their bindings into this test.
 
     // Config utility, map records, holder base and UI loader (tests/bindings).
@@ -40,6 +40,7 @@ constexpr Row kTable[] = {
     {"TriggerData", 5},
     {"AbstractGameObjectHolder", 36},
     {"QuvinLoader", 1},
+    {"AssetMgr", 20},
 };
 
 TEST(BindingTable, CallbackCountsMatchTheInterfaceTable) {

@@ -28,6 +28,9 @@ Rules:
   file adds its tags to the assets whose location matches the shell-style
   pattern ("*" also crosses "/"). A bundle carries the union of its assets'
   tags.
+- A location or asset path the client would refuse (a backslash, a drive
+  letter, a leading "/", an empty, "." or ".." segment) stops the pack with
+  an error naming the file.
 - Version: --version, else the rule file's "version", else "0.0.0".
 - The rule file may name "package" (default "Main") and "firstScene".
 
@@ -64,6 +67,21 @@ SAFE_NAME = re.compile(r"^[A-Za-z0-9._-]+$")
 
 class PackError(Exception):
     pass
+
+
+def unsafe_name(name):
+    """Why the client would refuse `name` as a location or asset path, or None."""
+    if "\\" in name:
+        return "holds a backslash"
+    if "\0" in name:
+        return "holds a NUL"
+    if name.startswith("/"):
+        return "is absolute"
+    if len(name) >= 2 and name[1] == ":":
+        return "starts with a drive letter"
+    if any(seg in ("", ".", "..") for seg in name.split("/")):
+        return 'has an empty, "." or ".." segment'
+    return None
 
 
 def type_of(rel, types):
@@ -141,6 +159,11 @@ def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", s
     for rel in scan(source, rules.get("exclude", [])):
         typ = type_of(rel, types)
         location = rel[: -len(".scene")] if typ == "Scene" and rel.endswith(".scene") else rel
+        path = (asset_root + "/" + rel) if asset_root else rel
+        for what, value in (("location", location), ("asset path", path)):
+            why = unsafe_name(value)
+            if why:
+                raise PackError("file %s: its %s %s %s, which the client refuses" % (rel, what, value, why))
         if location in seen:
             raise PackError("two files give the location %s: %s and %s" % (location, seen[location], rel))
         seen[location] = rel
@@ -150,7 +173,6 @@ def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", s
                 for t in r["tags"]:
                     if t not in tags:
                         tags.append(t)
-        path = (asset_root + "/" + rel) if asset_root else rel
         assets.append({"location": location, "path": path, "type": typ,
                        "bundle": "" if simulate else group_of(rel, name), "tags": tags, "_rel": rel})
     assets.sort(key=lambda a: a["location"].encode())

@@ -50,6 +50,9 @@ constexpr size_t kMaxReadPerPump = 4 * 1024 * 1024;
 constexpr size_t kMaxPendingOutput = 64 * 1024 * 1024;
 // Bytes a closing connection may still send before it is cut off.
 constexpr size_t kMaxDrain = 1024 * 1024;
+// A connection that has not sent its request head by then is closed, so idle
+// sockets cannot hold every slot.
+constexpr std::chrono::seconds kHeadTimeout{5};
 
 std::string NewTargetId() {
   std::random_device rd;
@@ -90,9 +93,10 @@ std::string Latin1ToUtf8(std::string_view in) {
 struct InspectorServer::Connection {
   enum class State { Http, WebSocket, Closing };
 
-  explicit Connection(int f) : fd(f) {}
+  explicit Connection(int f) : fd(f), accepted(std::chrono::steady_clock::now()) {}
 
   int fd;
+  std::chrono::steady_clock::time_point accepted;
   State state = State::Http;
   bool dead = false;
   bool shut = false;   // answer written and our side shut; draining the peer
@@ -154,7 +158,7 @@ InspectorServer::InspectorServer(v8::Platform* platform, v8::Isolate* isolate, v
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from other machines
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, SOMAXCONN) != 0) {
     LogError("Script debugger: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
              std::strerror(errno));
     close(fd);
@@ -220,9 +224,11 @@ bool InspectorServer::WaitForSession() {
 }
 
 void InspectorServer::Pump(int timeout_ms) {
+  ExpireHeads();
   std::vector<pollfd> fds;
   fds.reserve(connections_.size() + 1);
-  fds.push_back({listen_fd_, POLLIN, 0});
+  // With every slot taken, new peers wait in the listen backlog.
+  fds.push_back({HasRoom() ? listen_fd_ : -1, POLLIN, 0});
   size_t count = connections_.size();
   for (size_t i = 0; i < count; ++i) {
     Connection& c = *connections_[i];
@@ -252,8 +258,26 @@ void InspectorServer::Pump(int timeout_ms) {
   Reap();
 }
 
+bool InspectorServer::HasRoom() const {
+  size_t live = 0;
+  for (auto& c : connections_) {
+    if (c->dead) continue;
+    if (c->shut) return true;  // an answered peer that never closed can make room
+    ++live;
+  }
+  return live < kMaxConnections;
+}
+
+void InspectorServer::ExpireHeads() {
+  auto now = std::chrono::steady_clock::now();
+  for (auto& c : connections_)
+    if (!c->dead && c->state == Connection::State::Http && now - c->accepted > kHeadTimeout) c->dead = true;
+}
+
+// Takes every pending peer there is room for; the rest stay in the backlog
+// until a slot frees.
 void InspectorServer::Accept() {
-  for (;;) {
+  while (HasRoom()) {
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // EAGAIN, or an error the next poll retries
     size_t live = 0;
@@ -262,13 +286,7 @@ void InspectorServer::Accept() {
       live += c->dead ? 0 : 1;
       if (!c->dead && c->shut) lingering = c.get();
     }
-    if (live >= kMaxConnections) {
-      if (!lingering) {
-        close(fd);
-        continue;
-      }
-      lingering->dead = true;  // an answered peer that never closed makes room
-    }
+    if (live >= kMaxConnections && lingering) lingering->dead = true;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     connections_.push_back(std::make_unique<Connection>(fd));

@@ -91,6 +91,8 @@ class InspectorServer final : public v8_inspector::V8InspectorClient {
 
   void Pump(int timeout_ms);
   void Accept();
+  bool HasRoom() const;  // a slot for one more connection
+  void ExpireHeads();    // closes connections whose request head is overdue
   void ReadFrom(Connection& c);
   void HandleHttp(Connection& c);
   void HandleFrames(Connection& c);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/package.h"
 #include "engine/core/application.h"
+#include "engine/core/device.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "tests/engine/assets/content_fixture.h"
 
 using namespace engine;
@@ -264,6 +268,38 @@ TEST_F(PackageTest, PackerRejectsBadInput) {
   EXPECT_NE(dir_.Pack(), 0);
 }
 
+// Names the client would refuse are refused when packing, naming the file.
+TEST_F(PackageTest, PackerRefusesNamesTheClientRefuses) {
+  auto pack = [&](const std::string& asset_root) {
+    std::string cmd = content_test::Quote(CLIENT_PYTHON) + " " + content_test::Quote(CLIENT_PACKER) +
+                      " --source " + content_test::Quote(dir_.src().string()) + " --out " +
+                      content_test::Quote(dir_.out().string()) + " --asset-root " +
+                      content_test::Quote(asset_root) + " 2>&1";
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    return std::make_pair(pclose(f), out);
+  };
+  struct Case {
+    std::string file, asset_root, message;
+  } cases[] = {
+      {"C:x.txt", "Assets/Res", "file C:x.txt: its location C:x.txt starts with a drive letter"},
+      {"Config\\a.txt", "Assets/Res", "file Config\\a.txt: its location Config\\a.txt holds a backslash"},
+      {"", "Assets/../Res",
+       "its asset path Assets/../Res/Cell/grass.png has an empty, \".\" or \"..\" segment"},
+      {"", "./Res", "its asset path ./Res/Cell/grass.png has an empty"},
+  };
+  for (auto& c : cases) {
+    if (!c.file.empty()) dir_.Write(c.file, "x");
+    auto [rc, out] = pack(c.asset_root);
+    EXPECT_NE(rc, 0) << c.file << c.asset_root;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (!c.file.empty()) fs::remove(dir_.src() / c.file);
+  }
+  EXPECT_EQ(pack("Assets/Res").first, 0);
+}
+
 /* CORRUPT INPUT */
 
 TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
@@ -332,6 +368,114 @@ TEST_F(PackageTest, CorruptBundlesAndManifestsAreErrors) {
   InitializeParameters ip;
   ip.buildinRoot = dir_.out().string();
   EXPECT_EQ(p->Initialize(ip).error, "bad package version: ../../etc");
+}
+
+// Every JSON input refuses deep nesting with an error instead of
+// overflowing the stack while it is copied, validated or destroyed.
+TEST_F(PackageTest, DeeplyNestedJsonIsRefusedByEveryReader) {
+  constexpr int kDeep = 300000;
+  auto arrays = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  std::string children;  // scene nodes nested through their "children"
+  for (int i = 0; i < kDeep / 2; ++i) children += R"({"children": [)";
+  for (int i = 0; i < kDeep / 2; ++i) children += "]}";
+  dir_.Write("Scenes/Deep.scene", R"({"objects": [)" + children + "]}");
+  dir_.Write("Prefabs/Deep.prefab", R"({"objects": [)" + children + "]}");
+  dir_.Write("Atlas/Deep.atlas.json", R"({"frames": )" + arrays(kDeep) + "}");
+  dir_.Write("Atlas/Fine.atlas.json", R"({"frames": )" + arrays(500) + "}");
+  ASSERT_EQ(dir_.Pack(), 0);
+  auto pkg = OpenOffline(dir_.out());
+
+  const std::string nested = "JSON nested deeper than 512 levels";
+  auto sop = pkg->LoadSceneAsync("Scenes/Deep");
+  Application::Get().Step(1 / 60.f);
+  ASSERT_TRUE(sop->IsDone());
+  auto manifest_error = [&] {
+    try {
+      PackageManifest::Parse(R"({"format": 1, "x": )" + arrays(kDeep) + "}");
+    } catch (const ManifestError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  struct Case {
+    const char* input;
+    std::string error;
+  } cases[] = {
+      {"manifest", manifest_error()},
+      {"scene", sop->task().Result().error},
+      {"template", pkg->LoadAssetSync<GameObjectTemplate>("Prefabs/Deep.prefab").error},
+      {"JSON asset", pkg->LoadAssetSync("Atlas/Deep.atlas.json").error},
+      {"device profile", Device::SetProfileJson(R"({"platform": )" + arrays(kDeep) + "}")},
+  };
+  for (auto& c : cases) EXPECT_NE(c.error.find(nested), std::string::npos) << c.input << ": " << c.error;
+  // Nesting under the bound still loads, and brackets in strings do not count.
+  EXPECT_TRUE(pkg->LoadAssetSync("Atlas/Fine.atlas.json").success);
+  EXPECT_EQ(Device::SetProfileJson(R"({"platform": "Android", "deviceModel": "\")" + std::string(2000, '[') +
+                                   R"("})"),
+            "");
+
+  // Preferences: the deep file is moved aside like any corrupt one.
+  Application::Get().SetPersistentDataPath(dir_.root().string());
+  PlayerPrefs::Unload();
+  content_test::WriteFile(PlayerPrefs::FilePath(), R"({"a": {"t": "s", "v": )" + arrays(kDeep) + "}}");
+  LogCapture log;
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  EXPECT_EQ(log.Count("preferences file does not parse"), 1);
+  EXPECT_TRUE(fs::exists(PlayerPrefs::FilePath() + ".corrupt"));
+  PlayerPrefs::Unload();
+}
+
+// A bundle without a CRC (absent or 0) is checked by its SHA-256.
+TEST_F(PackageTest, BundlesWithoutCrcAreCheckedBySha256) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  const fs::path manifest = dir_.out() / "Main_1.json";
+  auto m = nlohmann::json::parse(content_test::ReadFile(manifest));
+  for (auto& b : m["bundles"]) {
+    if (b["name"] == "main_config.bundle") b["crc32"] = 0;
+    if (b["name"] == "main_root.bundle") b.erase("crc32");
+  }
+  content_test::WriteFile(manifest, m.dump());
+  for (auto name : {"main_config.bundle", "main_root.bundle"}) {
+    std::string data = content_test::ReadFile(dir_.out() / name);
+    data[data.size() - 1] ^= 0x55;
+    content_test::WriteFile(dir_.out() / name, data);
+  }
+  auto pkg = OpenOffline(dir_.out());
+  EXPECT_EQ(pkg->LoadAssetSync("Config/data.bytes").error,
+            "bundle main_config.bundle fails its SHA-256 check");
+  EXPECT_EQ(pkg->LoadAssetSync("top.txt").error, "bundle main_root.bundle fails its SHA-256 check");
+  Assets::Reset();
+  ASSERT_EQ(dir_.Pack(), 0);  // the good bundles again, and the manifest with its CRCs
+  content_test::WriteFile(manifest, m.dump());
+  auto good = OpenOffline(dir_.out());
+  EXPECT_TRUE(good->LoadAssetSync("Config/data.bytes").success);
+  EXPECT_TRUE(good->LoadAssetSync("top.txt").success);
+}
+
+// Files of a package are opened only inside its folder, whatever links say.
+TEST_F(PackageTest, LinksOutOfThePackageFolderAreRefused) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  const fs::path out = dir_.out();
+  fs::create_directories(out / "copies");
+  fs::rename(out / "main_config.bundle", out / "copies" / "main_config.bundle");
+  fs::create_symlink("copies/main_config.bundle", out / "main_config.bundle");
+  fs::copy_file(out / "main_root.bundle", dir_.root() / "elsewhere.bundle");
+  fs::remove(out / "main_root.bundle");
+  fs::create_symlink(dir_.root() / "elsewhere.bundle", out / "main_root.bundle");
+  {
+    auto pkg = OpenOffline(out);
+    EXPECT_TRUE(pkg->LoadAssetSync("Config/data.bytes").success) << "a link inside the folder is fine";
+    auto r = pkg->LoadAssetSync("top.txt");
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.error, "file leaves the package folder: " + out.string() + "/main_root.bundle");
+    Assets::Reset();
+  }
+  fs::rename(out / "Main.version", dir_.root() / "Main.version");
+  fs::create_symlink(dir_.root() / "Main.version", out / "Main.version");
+  auto p = std::make_shared<ResourcePackage>("Main");
+  InitializeParameters ip;
+  ip.buildinRoot = out.string();
+  EXPECT_EQ(p->Initialize(ip).error, "file leaves the package folder: " + out.string() + "/Main.version");
 }
 
 TEST(BundleReaderTest, RejectsEveryKindOfDamage) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <libplatform/libplatform.h>
 
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -310,4 +312,69 @@ TEST_F(InspectorServerTest, BusyPortLeavesTheServerInert) {
   EXPECT_TRUE(log.Contains("cannot listen on 127.0.0.1:" + std::to_string(server_->Port())));
   EXPECT_FALSE(other.WaitForSession());
   other.Poll();
+}
+
+// Peers that connect and never send a head are closed after a while; they do
+// not keep a real request out.
+TEST_F(InspectorServerTest, IdleConnectionsDoNotLockOthersOut) {
+  for (int i = 0; i < 20; ++i) Connect();
+  std::string got = Request("GET /json/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(got.substr(0, 15), "HTTP/1.1 200 OK") << got;
+}
+
+// A burst of connections waits in the backlog and every one is answered.
+TEST_F(InspectorServerTest, BurstOfConnectionsIsServed) {
+  constexpr int kPeers = 500;
+  const std::string request = "GET /json/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Peer {
+    int fd;
+    bool sent = false, done = false;
+    std::string got;
+  };
+  std::vector<Peer> peers;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+  for (int i = 0; i < kPeers; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    fds_.push_back(fd);
+    int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ASSERT_TRUE(rc == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    peers.push_back(Peer{fd, false, false, {}});
+  }
+  // A generous bound only so a broken server cannot hang the suite.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int done = 0;
+  while (done < kPeers && std::chrono::steady_clock::now() < deadline) {
+    server_->Poll();
+    std::vector<pollfd> p;
+    for (auto& peer : peers) p.push_back({peer.done ? -1 : peer.fd, short(peer.sent ? POLLIN : POLLOUT), 0});
+    if (poll(p.data(), p.size(), 1) <= 0) continue;
+    for (size_t i = 0; i < peers.size(); ++i) {
+      Peer& peer = peers[i];
+      if (peer.done || p[i].revents == 0) continue;
+      if (!peer.sent) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(peer.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        peer.sent = err == 0 && send(peer.fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                                    static_cast<ssize_t>(request.size());
+        if (!peer.sent) peer.done = true, ++done;
+        continue;
+      }
+      char buf[4096];
+      ssize_t r = recv(peer.fd, buf, sizeof buf, 0);
+      if (r > 0) {
+        peer.got.append(buf, static_cast<size_t>(r));
+      } else if (r == 0 || errno != EAGAIN) {
+        peer.done = true;
+        ++done;
+      }
+    }
+  }
+  int answered = 0;
+  for (auto& peer : peers) answered += peer.got.rfind("HTTP/1.1 200 OK", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(answered, kPeers);
 }
