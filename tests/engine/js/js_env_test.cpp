@@ -242,7 +242,12 @@ TEST_F(JsEnvTest, DelegatesKeepIdentityAndCarryScriptErrors) {
     EXPECT_NE(e.stack().find("boom"), std::string::npos) << e.stack();
   }
   env->Dispose();
-  EXPECT_THROW(Probe::onTick(1), js::ScriptError);  // disposed: a soft failure
+  // Kept across a disposal (a reload): dropped at its first call with one
+  // warning, and silent from then on.
+  engine::LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) EXPECT_NO_THROW(Probe::onTick(1));
+  EXPECT_EQ(log.Count("outlived its script environment"), 1);
+  EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 0u);
 }
 
 TEST_F(JsEnvTest, ByteBuffersAreShared) {
