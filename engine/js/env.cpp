@@ -47,6 +47,9 @@ std::unordered_set<JsEnv*>& Envs() {
   return *envs;
 }
 std::atomic<size_t> g_heap_limit{0};
+// Set by StopAll: environments created afterwards start stopped (a signal
+// that came before the script host started).
+std::optional<std::string> g_stop_all_reason;
 std::atomic<bool> g_heap_exhausted{false};
 
 // V8 found no memory even past the near-limit headroom: say so in the log's
@@ -209,6 +212,10 @@ JsEnv::JsEnv(std::shared_ptr<ILoader> loader, int debugPort) : loader_(std::move
   {
     std::lock_guard<std::mutex> lock(EnvsMu());
     Envs().insert(this);
+    if (g_stop_all_reason) {
+      MarkStopped(*g_stop_all_reason, false);
+      isolate_->TerminateExecution();
+    }
   }
   isolate_->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
   isolate_->SetPromiseRejectCallback(OnPromiseReject);
@@ -691,6 +698,7 @@ void JsEnv::Stop(const std::string& reason) {
 
 void JsEnv::StopAll(const std::string& reason) {
   std::lock_guard<std::mutex> lock(EnvsMu());
+  if (!g_stop_all_reason) g_stop_all_reason = reason;
   for (JsEnv* env : Envs()) {
     env->MarkStopped(reason, false);
     env->isolate_->TerminateExecution();

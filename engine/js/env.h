@@ -120,7 +120,8 @@ class JsEnv {
   /// refuses every later entry with a ScriptError: the environment stays
   /// until Dispose but runs no more script. Logged once on the main thread.
   void Stop(const std::string& reason);
-  /// Stop() on every live environment (a signal watcher thread calls it).
+  /// Stop() on every live environment and on those created later in this
+  /// process (a signal watcher thread calls it).
   static void StopAll(const std::string& reason);
   bool stopped() const { return stopped_.load(); }
   /// Script heap limit of environments created from now on (0: V8's

@@ -417,10 +417,7 @@ struct Conv<std::map<std::string, V>> {
     auto o = v8::Object::New(c.isolate);
     for (const auto& [k, e] : m) {
       v8::Local<v8::String> name;
-      if (!v8::String::NewFromUtf8(c.isolate, k.data(), v8::NewStringType::kNormal,
-                                   static_cast<int>(k.size()))
-               .ToLocal(&name))
-        continue;
+      if (!TryStr(c.isolate, k).ToLocal(&name)) continue;
       (void)o->Set(c.Ctx(), name, Conv<V>::To(c, e)).IsJust();
     }
     return o;
