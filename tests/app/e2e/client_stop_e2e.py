@@ -16,6 +16,11 @@ client, source_dir = sys.argv[1], sys.argv[2]
 LOOP_TOP = 'CS.Log.LogInfo("[e2e] ready"); for (;;) {}\n'
 LOOP_TICK = ('CS.CallTS.GlobalUpdate = () => { CS.Log.LogInfo("[e2e] ready"); for (;;) {} };\n'
              'CS.TSMain.Inst.StartTick();\n')
+# The handler's loop is ended inside a native call; the script's catch
+# around that call must not swallow the stop.
+LOOP_GUARDED = ('CS.EventCenter.Bind("E2E_SPIN", {}, () => { for (;;) {} });\n'
+                'CS.Log.LogInfo("[e2e] ready");\n'
+                'for (;;) { try { CS.EventCenter.Dispatch("E2E_SPIN", []); } catch (e) {} }\n')
 IDLE = 'CS.Log.LogInfo("[e2e] main script ran");\n'
 FILL_HEAP = ('const keep = [];\n'
              'CS.Log.LogInfo("[e2e] filling");\n'
@@ -25,6 +30,7 @@ FILL_HEAP = ('const keep = [];\n'
 # says the client is where the signal must reach it
 CASES = [
     ("endless top-level loop", LOOP_TOP, {}, [], signal.SIGINT, "[e2e] ready"),
+    ("endless loop in a handler, guarded", LOOP_GUARDED, {}, [], signal.SIGINT, "[e2e] ready"),
     ("endless loop in a tick", LOOP_TICK, {}, [], signal.SIGTERM, "[e2e] ready"),
     ("waiting for the debugger", IDLE, {"WaitForDebugger": True}, [], signal.SIGINT,
      "Script debugger: waiting for a debugger"),
