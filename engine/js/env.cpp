@@ -457,7 +457,13 @@ v8::MaybeLocal<v8::Module> JsEnv::LoadModule(const std::string& location) {
   v8::Local<v8::Context> ctx = context();
   v8::ScriptOrigin origin(isolate_, Str(isolate_, location), 0, 0, false, -1, v8::Local<v8::Value>(), false,
                           false, true);
-  v8::ScriptCompiler::Source src(Str(isolate_, *text), origin);
+  // Also reached from V8's resolve call-backs: no C++ exception may leave.
+  v8::Local<v8::String> source;
+  if (!TryStr(isolate_, *text).ToLocal(&source)) {
+    ThrowScriptError(isolate_, StringTooLongError(text->size()).what() + (" (module " + location + ")"));
+    return {};
+  }
+  v8::ScriptCompiler::Source src(source, origin);
   v8::Local<v8::Module> m;
   if (!v8::ScriptCompiler::CompileModule(isolate_, &src).ToLocal(&m)) return {};
   (void)ctx;
@@ -584,7 +590,7 @@ void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolat
 }
 
 void PendingPromise::Reject(const std::string& text) {
-  Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, text)); });
+  Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, BoundErrorText(text))); });
 }
 
 void PendingPromise::Settle(bool resolve, const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) {
