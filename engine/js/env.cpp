@@ -2,6 +2,7 @@
 
 #include <libplatform/libplatform.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
