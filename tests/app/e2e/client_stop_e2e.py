@@ -52,7 +52,13 @@ def run(tmp, name, script, extra, args, sig, ready):
                              "--clock", "real"] + args,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
     lines = queue.Queue()
-    threading.Thread(target=lambda: [lines.put(l) for l in proc.stdout] and None, daemon=True).start()
+
+    def read():
+        for line in proc.stdout:
+            lines.put(line)
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
     log = []
     try:
         if ready is not None:
@@ -67,13 +73,9 @@ def run(tmp, name, script, extra, args, sig, ready):
         proc.kill()
         proc.wait()
         raise AssertionError(name + ": the client did not stop\n" + "".join(log))
-    finally:
-        proc.stdout.close() if proc.poll() is not None else None
-    while True:
-        try:
-            log.append(lines.get(timeout=5))
-        except queue.Empty:
-            break
+    reader.join(timeout=30)  # to the end of the output
+    while not lines.empty():
+        log.append(lines.get())
     text = "".join(log)
     print("--- " + name + " ---\n" + text)
     assert "client: stopped after" in text, name
