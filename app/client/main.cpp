@@ -1,10 +1,14 @@
 // The client runner: loads the settings asset, opens the content package,
 // loads its first scene and runs the frame loop until the application quits
 // or the frame limit is reached.
+#include <semaphore.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/client/content.h"
@@ -27,7 +31,25 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+sem_t g_signalled;
+std::atomic<bool> g_watch_done{false};
+
+// The handler only posts (async-signal-safe); the watcher thread ends a
+// running script, which would otherwise hold the frame loop (an endless
+// loop, a wait for the debugger) so that the flag is never read.
+void OnSignal(int sig) {
+  g_stop = sig;
+  sem_post(&g_signalled);
+}
+
+void WatchSignals() {
+  while (true) {
+    while (sem_wait(&g_signalled) != 0) {
+    }
+    if (g_watch_done) return;
+    engine::js::JsEnv::StopAll(g_stop == SIGTERM ? "interrupted by SIGTERM" : "interrupted by SIGINT");
+  }
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "client: %s\n", message.c_str());
@@ -76,16 +98,24 @@ int main(int argc, char** argv) {
   std::string content_error = OpenContent(fs::absolute(opts->content_dir).string(), *settings);
   if (!content_error.empty()) return Fail(content_error);
 
+  if (opts->script_heap_mb) engine::js::JsEnv::SetHeapLimit(opts->script_heap_mb << 20);
+  sem_init(&g_signalled, 0, 0);
+  std::thread watcher(WatchSignals);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   app.AddPhaseHook(engine::FramePhase::FrameStart, [&app] {
-    if (g_stop) app.Quit();
+    if (g_stop || engine::js::JsEnv::HeapExhausted()) app.Quit();
   });
 
   engine::LogInfo("client: settings " + opts->settings_path + ", content " + opts->content_dir + ", data " +
                   opts->data_dir);
   content_error = LoadFirstScene();
-  if (!content_error.empty()) return Fail(content_error);
+  if (!content_error.empty()) {
+    g_watch_done = true;
+    sem_post(&g_signalled);
+    watcher.join();
+    return Fail(content_error);
+  }
 
   if (opts->manual_clock)
     app.RunManual(opts->frames);
@@ -96,8 +126,15 @@ int main(int argc, char** argv) {
   // static destruction has no useful order.
   if (TSMain::HasInst()) TSMain::Inst()->Dispose();
   TSMain::ResetInst();
+  g_watch_done = true;
+  sem_post(&g_signalled);
+  watcher.join();
   engine::js::ShutdownV8();
   if (!FirstSceneError().empty()) return Fail(FirstSceneError());
   engine::LogInfo("client: stopped after " + std::to_string(engine::Time::frameCount) + " frames");
+  if (engine::js::JsEnv::HeapExhausted()) {
+    std::fprintf(stderr, "client: the script heap is exhausted; the script was stopped\n");
+    return 3;
+  }
   return 0;
 }

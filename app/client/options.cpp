@@ -15,6 +15,8 @@ std::string UsageText() {
          "  --clock real|manual\n"
          "                    real time at the target frame rate (default), or a manual\n"
          "                    clock advancing 1/60 s per frame as fast as possible\n"
+         "  --script-heap MB  script heap limit; a script that fills it is stopped and\n"
+         "                    the client exits with status 3\n"
          "  --help            this text\n";
 }
 
@@ -56,6 +58,16 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.frames = n;
+    } else if (a == "--script-heap") {
+      std::string v;
+      if (!value(v)) return std::nullopt;
+      size_t n = 0;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n == 0 || n > (size_t{1} << 20)) {
+        error = "--script-heap needs a size in MB, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.script_heap_mb = n;
     } else if (a == "--clock") {
       std::string v;
       if (!value(v)) return std::nullopt;

@@ -11,7 +11,8 @@ struct RunnerOptions {
   std::string content_dir;
   std::string data_dir;
   std::string device_profile;
-  int frames = -1;  // -1: until the application quits
+  int frames = -1;            // -1: until the application quits
+  size_t script_heap_mb = 0;  // 0: the script engine's default
   bool manual_clock = false;
   bool help = false;
 };

@@ -43,7 +43,16 @@ class VectorAllocator : public v8::ArrayBuffer::Allocator {
   }
 
  private:
-  static void* Make(size_t length) {
+  // V8 answers a null allocation with a RangeError in the script; an
+  // exception here would unwind through V8 and end the process.
+  static void* Make(size_t length) noexcept {
+    try {
+      return MakeOrThrow(length);
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }
+  static void* MakeOrThrow(size_t length) {
     auto v = std::make_shared<engine::Bytes>(length);
     EnsureData(*v);
     std::lock_guard<std::mutex> lock(Mu());

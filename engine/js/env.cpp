@@ -2,6 +2,9 @@
 
 #include <libplatform/libplatform.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -33,6 +36,33 @@ void InitializeV8() {
 }
 
 v8::Platform* Platform() { return PlatformSlot().get(); }
+
+namespace {
+// Live environments, for StopAll from another thread.
+std::mutex& EnvsMu() {
+  static auto* mu = new std::mutex();
+  return *mu;
+}
+std::unordered_set<JsEnv*>& Envs() {
+  static auto* envs = new std::unordered_set<JsEnv*>();
+  return *envs;
+}
+std::atomic<size_t> g_heap_limit{0};
+// Set by StopAll: environments created afterwards start stopped (a signal
+// that came before the script host started).
+std::optional<std::string> g_stop_all_reason;
+std::atomic<bool> g_heap_exhausted{false};
+
+// V8 found no memory even past the near-limit headroom: say so in the log's
+// form and leave with a status, rather than V8's abort. Nothing of the
+// engine may run here (the log's call-backs could enter the script).
+void OnOutOfMemory(const char* location, bool is_heap_oom) {
+  std::fprintf(stderr, "[error] script out of memory (%s%s%s)\n", is_heap_oom ? "heap" : "process",
+               location ? ": " : "", location ? location : "");
+  std::fflush(nullptr);
+  std::_Exit(3);
+}
+}  // namespace
 
 void ShutdownV8() {
   if (!PlatformSlot()) return;
@@ -79,6 +109,11 @@ void ScriptValueRef::Release() {
 
 v8::Local<v8::Value> ScriptValueRef::Get() const { return value_.Get(env_->isolate()); }
 
+void WarnDeadCallback(ScriptValueRef& fn) {
+  if (fn.FirstDeadCall())
+    engine::LogWarning("a script call-back outlived its script environment; it is dropped and does nothing");
+}
+
 bool ScriptValueRef::Equals(const engine::RefObject& other) const {
   if (this == &other) return true;
   auto* o = dynamic_cast<const ScriptValueRef*>(&other);
@@ -105,6 +140,10 @@ EntryScope::~EntryScope() {
 
 void JsEnv::LeaveOutermost() {
   if (!isolate_) return;
+  if (stopped_) {
+    NoteStop();
+    return;
+  }
   ++depth_;
   isolate_->PerformMicrotaskCheckpoint();
   --depth_;
@@ -166,8 +205,19 @@ JsEnv::JsEnv(std::shared_ptr<ILoader> loader, int debugPort) : loader_(std::move
   allocator_ = NewVectorAllocator();
   v8::Isolate::CreateParams params;
   params.array_buffer_allocator = allocator_.get();
+  if (size_t limit = g_heap_limit.load()) params.constraints.ConfigureDefaultsFromHeapSize(0, limit);
+  params.oom_error_callback = OnOutOfMemory;
   isolate_ = v8::Isolate::New(params);
   isolate_->SetData(0, this);
+  isolate_->AddNearHeapLimitCallback(NearHeapLimit, this);
+  {
+    std::lock_guard<std::mutex> lock(EnvsMu());
+    Envs().insert(this);
+    if (g_stop_all_reason) {
+      MarkStopped(*g_stop_all_reason, false);
+      isolate_->TerminateExecution();
+    }
+  }
   isolate_->SetMicrotasksPolicy(v8::MicrotasksPolicy::kExplicit);
   isolate_->SetPromiseRejectCallback(OnPromiseReject);
   isolate_->SetHostImportModuleDynamicallyCallback(DynamicImport);
@@ -294,6 +344,7 @@ void JsEnv::InstallGlobals() {
 
 ScriptError JsEnv::MakeError(v8::Local<v8::Context> ctx, const v8::TryCatch& tc) {
   v8::Isolate* iso = isolate_;
+  if (stopped_) return StoppedError();
   if (tc.HasTerminated()) return ScriptError("script terminated", "");
   v8::Local<v8::Value> ex = tc.Exception();
   if (ex.IsEmpty()) return ScriptError("unknown script error", "");
@@ -314,6 +365,7 @@ ScriptError JsEnv::MakeError(v8::Local<v8::Context> ctx, const v8::TryCatch& tc)
 
 v8::Local<v8::Value> JsEnv::CallFunction(v8::Local<v8::Function> fn, int argc, v8::Local<v8::Value>* argv) {
   if (!isolate_) throw ScriptError("script environment disposed", "");
+  if (stopped_) throw StoppedError();
   v8::Isolate::Scope is(isolate_);
   v8::EscapableHandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -326,6 +378,7 @@ v8::Local<v8::Value> JsEnv::CallFunction(v8::Local<v8::Function> fn, int argc, v
 
 std::string JsEnv::Eval(const std::string& code, const std::string& name) {
   if (!isolate_) throw ScriptError("script environment disposed", "");
+  if (stopped_) throw StoppedError();
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -405,7 +458,13 @@ v8::MaybeLocal<v8::Module> JsEnv::LoadModule(const std::string& location) {
   v8::Local<v8::Context> ctx = context();
   v8::ScriptOrigin origin(isolate_, Str(isolate_, location), 0, 0, false, -1, v8::Local<v8::Value>(), false,
                           false, true);
-  v8::ScriptCompiler::Source src(Str(isolate_, *text), origin);
+  // Also reached from V8's resolve call-backs: no C++ exception may leave.
+  v8::Local<v8::String> source;
+  if (!TryStr(isolate_, *text).ToLocal(&source)) {
+    ThrowScriptError(isolate_, StringTooLongError(text->size()).what() + (" (module " + location + ")"));
+    return {};
+  }
+  v8::ScriptCompiler::Source src(source, origin);
   v8::Local<v8::Module> m;
   if (!v8::ScriptCompiler::CompileModule(isolate_, &src).ToLocal(&m)) return {};
   (void)ctx;
@@ -426,6 +485,7 @@ v8::MaybeLocal<v8::Module> JsEnv::ResolveCallback(v8::Local<v8::Context> ctx, v8
 
 void JsEnv::ExecuteModule(const std::string& location) {
   if (!isolate_) throw ScriptError("script environment disposed", "");
+  if (stopped_) throw StoppedError();
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -531,11 +591,11 @@ void PendingPromise::Resolve(const std::function<v8::Local<v8::Value>(v8::Isolat
 }
 
 void PendingPromise::Reject(const std::string& text) {
-  Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, text)); });
+  Settle(false, [&text](v8::Isolate* iso) { return v8::Exception::Error(Str(iso, BoundErrorText(text))); });
 }
 
 void PendingPromise::Settle(bool resolve, const std::function<v8::Local<v8::Value>(v8::Isolate*)>& make) {
-  if (!env_ || env_->disposed()) return;
+  if (!env_ || env_->disposed() || env_->stopped()) return;
   JsEnv* env = env_;
   v8::Isolate* iso = env->isolate();
   v8::Isolate::Scope is(iso);
@@ -555,6 +615,10 @@ void PendingPromise::Settle(bool resolve, const std::function<v8::Local<v8::Valu
 
 void JsEnv::Tick() {
   if (!isolate_) return;
+  if (stopped_) {
+    NoteStop();
+    return;
+  }
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -578,7 +642,8 @@ void JsEnv::WaitDebugger() {
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Context::Scope cs(context());
-  debugger_->server->WaitForSession();
+  debugger_->server->WaitForSession([this] { return stopped_.load(); });
+  if (stopped_) throw StoppedError();
 }
 
 void JsEnv::RequestGC() {
@@ -587,6 +652,10 @@ void JsEnv::RequestGC() {
 
 void JsEnv::Dispose() {
   if (!isolate_) return;
+  {
+    std::lock_guard<std::mutex> lock(EnvsMu());
+    Envs().erase(this);
+  }
   {
     v8::Isolate::Scope is(isolate_);
     v8::HandleScope hs(isolate_);
@@ -611,9 +680,70 @@ void JsEnv::Dispose() {
   types_->Release();
   context_.Reset();
   v8::Isolate* iso = isolate_;
+  iso->RemoveNearHeapLimitCallback(NearHeapLimit, 0);
   iso->SetData(0, nullptr);
   isolate_ = nullptr;
   iso->Dispose();
+}
+
+/* STOPPING */
+
+void JsEnv::MarkStopped(const std::string& reason, bool error) {
+  std::lock_guard<std::mutex> lock(stop_mu_);
+  if (stopped_) return;
+  stop_reason_ = reason;
+  stop_error_ = error;
+  stopped_ = true;
+}
+
+void JsEnv::Stop(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(EnvsMu());
+  if (!Envs().count(this)) return;
+  MarkStopped(reason, false);
+  isolate_->TerminateExecution();
+}
+
+void JsEnv::StopAll(const std::string& reason) {
+  std::lock_guard<std::mutex> lock(EnvsMu());
+  if (!g_stop_all_reason) g_stop_all_reason = reason;
+  for (JsEnv* env : Envs()) {
+    env->MarkStopped(reason, false);
+    env->isolate_->TerminateExecution();
+  }
+}
+
+void JsEnv::SetHeapLimit(size_t bytes) { g_heap_limit = bytes; }
+bool JsEnv::HeapExhausted() { return g_heap_exhausted.load(); }
+
+// Called inside a garbage collection: no script and no logging here (the
+// log's call-backs may enter the script). The headroom lets the running
+// script unwind after its termination.
+size_t JsEnv::NearHeapLimit(void* data, size_t current, size_t initial) {
+  auto* env = static_cast<JsEnv*>(data);
+  (void)initial;
+  g_heap_exhausted = true;
+  env->MarkStopped("the script heap is exhausted (limit " + std::to_string(current >> 20) + " MB)", true);
+  env->isolate_->TerminateExecution();
+  return current + std::max<size_t>(current / 4, size_t{16} << 20);
+}
+
+void JsEnv::NoteStop() {
+  std::string reason;
+  bool error;
+  {
+    std::lock_guard<std::mutex> lock(stop_mu_);
+    if (!stopped_ || stop_logged_) return;
+    stop_logged_ = true;
+    reason = stop_reason_;
+    error = stop_error_;
+  }
+  engine::LogMessage(error ? engine::LogType::Error : engine::LogType::Warning, "script stopped: " + reason);
+}
+
+ScriptError JsEnv::StoppedError() {
+  NoteStop();
+  std::lock_guard<std::mutex> lock(stop_mu_);
+  return ScriptError("script stopped: " + stop_reason_, "");
 }
 
 }  // namespace engine::js

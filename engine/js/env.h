@@ -13,8 +13,10 @@
 
 #include <v8.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -111,6 +113,22 @@ class JsEnv {
   void WaitDebugger();
   /// Asks for a full garbage collection.
   void RequestGC();
+
+  /* STOPPING */
+
+  /// Ends the script now (V8's termination; callable from any thread) and
+  /// refuses every later entry with a ScriptError: the environment stays
+  /// until Dispose but runs no more script. Logged once on the main thread.
+  void Stop(const std::string& reason);
+  /// Stop() on every live environment and on those created later in this
+  /// process (a signal watcher thread calls it).
+  static void StopAll(const std::string& reason);
+  bool stopped() const { return stopped_.load(); }
+  /// Script heap limit of environments created from now on (0: V8's
+  /// default). Near the limit the script is stopped and logged as an error.
+  static void SetHeapLimit(size_t bytes);
+  /// Whether a script heap ran full in this process.
+  static bool HeapExhausted();
   /// Releases every persistent handle, then the context and the isolate.
   /// Later calls into the environment are soft failures. Idempotent.
   void Dispose();
@@ -165,6 +183,12 @@ class JsEnv {
 
  private:
   friend class EntryScope;
+  static size_t NearHeapLimit(void* data, size_t current, size_t initial);
+  void MarkStopped(const std::string& reason, bool error);
+  /// Logs the stop once (main thread, outside V8's garbage collection).
+  void NoteStop();
+  /// The ScriptError of an entry refused because the script stopped.
+  ScriptError StoppedError();
   struct ModuleEntry {
     std::string location;
     v8::Global<v8::Module> module;
@@ -203,6 +227,11 @@ class JsEnv {
   std::vector<std::weak_ptr<PendingPromise>> pending_;
   std::unordered_set<std::type_index> delegate_sigs_;
   int depth_ = 0;
+  std::atomic<bool> stopped_{false};
+  std::mutex stop_mu_;
+  std::string stop_reason_;
+  bool stop_error_ = false;
+  bool stop_logged_ = false;
   struct Debugger;
   std::unique_ptr<Debugger> debugger_;
 };
@@ -220,6 +249,9 @@ class ScriptValueRef : public engine::RefObject {
 
   JsEnv* env() const { return env_; }
   bool alive() const { return env_ != nullptr; }
+  /// True the first time it is asked after the environment was disposed: a
+  /// call-back over a dead script value warns once, then does nothing.
+  bool FirstDeadCall() { return !alive() && !dead_warned_.exchange(true); }
   v8::Local<v8::Value> Get() const;
   /// Called by JsEnv::Dispose.
   void Release();
@@ -228,6 +260,7 @@ class ScriptValueRef : public engine::RefObject {
   JsEnv* env_;
   v8::Global<v8::Value> value_;
   size_t hash_ = 0;
+  std::atomic<bool> dead_warned_{false};
 };
 
 /// Engine-wide V8 set-up (once per process; later calls do nothing).

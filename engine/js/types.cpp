@@ -1,5 +1,6 @@
 #include "engine/js/types.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -43,9 +44,22 @@ std::vector<const TypeInfo*> Registry::All() { return {Reg().all.begin(), Reg().
 
 /* HELPERS */
 
+StringTooLongError::StringTooLongError(size_t bytes)
+    : std::length_error("text of " + std::to_string(bytes) +
+                        " bytes is longer than a script string can be (" +
+                        std::to_string(v8::String::kMaxLength) + " characters)") {}
+
+v8::MaybeLocal<v8::String> TryStr(v8::Isolate* iso, std::string_view s) {
+  // Checked before the cast: a length past INT_MAX would turn negative,
+  // which V8 reads as "up to the first NUL".
+  if (s.size() > static_cast<size_t>(v8::String::kMaxLength)) return {};
+  return v8::String::NewFromUtf8(iso, s.data(), v8::NewStringType::kNormal, static_cast<int>(s.size()));
+}
+
 v8::Local<v8::String> Str(v8::Isolate* iso, std::string_view s) {
-  return v8::String::NewFromUtf8(iso, s.data(), v8::NewStringType::kNormal, static_cast<int>(s.size()))
-      .ToLocalChecked();
+  v8::Local<v8::String> out;
+  if (!TryStr(iso, s).ToLocal(&out)) throw StringTooLongError(s.size());
+  return out;
 }
 
 std::string ToUtf8(v8::Isolate* iso, v8::Local<v8::Value> v) {
@@ -54,11 +68,57 @@ std::string ToUtf8(v8::Isolate* iso, v8::Local<v8::Value> v) {
 }
 
 void ThrowScriptError(v8::Isolate* iso, const std::string& text) {
-  iso->ThrowException(v8::Exception::Error(Str(iso, text)));
+  // A terminating script must stay terminated: a new exception would
+  // replace V8's termination and let the script catch it.
+  if (iso->IsExecutionTerminating()) return;
+  iso->ThrowException(v8::Exception::Error(Str(iso, BoundErrorText(text))));
+}
+
+namespace {
+constexpr std::string_view kNativePrefix = "c++ exception:";
+constexpr std::string_view kStackMark = ",stack:";
+
+// A cut position moved back to the start of a UTF-8 sequence.
+size_t CharStart(const std::string& s, size_t at) {
+  while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+}  // namespace
+
+std::string BoundErrorText(const std::string& text) {
+  if (text.size() <= kMaxErrorText) return text;
+  // Nested native texts read "prefix Error: prefix Error: ... innermost
+  // message,stack:innermost stack..."; the innermost error starts at the
+  // last prefix before the first stack mark. Head, innermost part and tail
+  // are kept; the cut parts are replaced by a marker.
+  constexpr size_t kPart = kMaxErrorText / 4;
+  auto marker = [](size_t n) { return "\n[... " + std::to_string(n) + " bytes cut ...]\n"; };
+  size_t head_end = CharStart(text, kPart);
+  size_t tail_start = CharStart(text, text.size() - kPart);
+  std::string out = text.substr(0, head_end);
+  size_t from = head_end;
+  size_t mark = text.find(kStackMark);
+  size_t inner = mark == std::string::npos ? std::string::npos : text.rfind(kNativePrefix, mark);
+  if (inner != std::string::npos && inner >= head_end && inner < tail_start) {
+    size_t inner_end = CharStart(text, std::min(inner + kPart, tail_start));
+    if (inner > from) out += marker(inner - from);
+    out.append(text, inner, inner_end - inner);
+    from = inner_end;
+  } else if (inner != std::string::npos && inner < head_end) {
+    // The innermost error begins in the head: keep its stack as well.
+    size_t inner_end = CharStart(text, std::min(inner + 2 * kPart, tail_start));
+    if (inner_end > head_end) {
+      out.append(text, head_end, inner_end - head_end);
+      from = inner_end;
+    }
+  }
+  if (tail_start > from) out += marker(tail_start - from);
+  out.append(text, std::max(from, tail_start), std::string::npos);
+  return out;
 }
 
 std::string NativeExceptionText(const std::string& message, const std::string& stack) {
-  return "c++ exception:" + message + ",stack:" + stack;
+  return BoundErrorText(std::string(kNativePrefix) + message + std::string(kStackMark) + stack);
 }
 
 int KindOf(v8::Local<v8::Value> v) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -203,12 +204,28 @@ v8::Local<v8::Value> Wrap(CallCtx& c, const void* key, Make&& make) {
   return NewWrapper(c, make());
 }
 
-/// Throws a script error with `text` (the call-back returns afterwards).
+/// Throws a script error with `text`, bounded by BoundErrorText (the
+/// call-back returns afterwards).
 void ThrowScriptError(v8::Isolate* iso, const std::string& text);
-/// The script-side text of a native exception.
+/// The script-side text of a native exception (bounded).
 std::string NativeExceptionText(const std::string& message, const std::string& stack);
+/// Longest error text handed to the script. Texts nest at every script ->
+/// native -> script level; past this the middle is cut.
+constexpr size_t kMaxErrorText = 16 * 1024;
+/// `text` cut to about kMaxErrorText: its head, the innermost nested error
+/// and its tail, with a marker where bytes were left out.
+std::string BoundErrorText(const std::string& text);
 
+/// A native text too long for a script string.
+class StringTooLongError : public std::length_error {
+ public:
+  explicit StringTooLongError(size_t bytes);
+};
+/// A script string of UTF-8 `s`; throws StringTooLongError past V8's
+/// string limit (call-backs turn that into a script error).
 v8::Local<v8::String> Str(v8::Isolate* iso, std::string_view s);
+/// The same, empty past the limit (no exception).
+v8::MaybeLocal<v8::String> TryStr(v8::Isolate* iso, std::string_view s);
 std::string ToUtf8(v8::Isolate* iso, v8::Local<v8::Value> v);
 
 /// A small integer read inline (no call into V8) when the value is one.
@@ -400,10 +417,7 @@ struct Conv<std::map<std::string, V>> {
     auto o = v8::Object::New(c.isolate);
     for (const auto& [k, e] : m) {
       v8::Local<v8::String> name;
-      if (!v8::String::NewFromUtf8(c.isolate, k.data(), v8::NewStringType::kNormal,
-                                   static_cast<int>(k.size()))
-               .ToLocal(&name))
-        continue;
+      if (!TryStr(c.isolate, k).ToLocal(&name)) continue;
       (void)o->Set(c.Ctx(), name, Conv<V>::To(c, e)).IsJust();
     }
     return o;
@@ -513,11 +527,23 @@ struct Ref {
   T value{};
 };
 
-/// Calls a script function from native code; throws ScriptError.
+/// Warns (once per call-back) that native code called a script function
+/// whose environment was disposed.
+void WarnDeadCallback(ScriptValueRef& fn);
+
+/// Calls a script function from native code; throws ScriptError. A
+/// function whose environment was disposed (a binding kept across a
+/// reload) is dropped: one warning, then every call does nothing.
 template <class R, class... A>
-R InvokeScript(const ScriptValueRef& fn, A... a) {
+R InvokeScript(ScriptValueRef& fn, A... a) {
   JsEnv* env = fn.env();
-  if (!env || env->disposed()) throw ScriptError("script environment disposed", "");
+  if (!env || env->disposed()) {
+    WarnDeadCallback(fn);
+    if constexpr (!std::is_void_v<R>)
+      return std::decay_t<R>{};
+    else
+      return;
+  }
   v8::Isolate* iso = env->isolate();
   v8::Isolate::Scope is(iso);
   v8::HandleScope hs(iso);
@@ -591,7 +617,8 @@ struct Conv<engine::Task<T>> {
   static constexpr int kMask = kNativeObject;
   static bool Match(CallCtx&, v8::Local<v8::Value>) { return false; }
   static v8::Local<v8::Value> To(CallCtx& c, engine::Task<T> t) {
-    auto resolver = v8::Promise::Resolver::New(c.Ctx()).ToLocalChecked();
+    v8::Local<v8::Promise::Resolver> resolver;
+    if (!v8::Promise::Resolver::New(c.Ctx()).ToLocal(&resolver)) throw ScriptError("script stopped", "");
     auto pending = c.env->NewPending(resolver);
     engine::Spawn(SettleTask<T>(std::move(t), pending));
     return resolver->GetPromise();

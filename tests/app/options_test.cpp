@@ -30,6 +30,8 @@ TEST(RunnerOptionsTest, RejectsBadOptionsWithAClearMessage) {
       {{"--frames", "12x"}, "--frames needs a whole number of frames, got \"12x\""},
       {{"--frames", "99999999999"}, "--frames needs a whole number"},
       {{"--clock", "fast"}, "--clock is real or manual, got \"fast\""},
+      {{"--script-heap", "0"}, "--script-heap needs a size in MB, got \"0\""},
+      {{"--script-heap", "64k"}, "--script-heap needs a size in MB, got \"64k\""},
       {{"--bogus"}, "unknown option --bogus"},
       {{"--settings", ""}, "option --settings needs a value"},
   };

@@ -206,7 +206,7 @@ void InspectorServer::Poll() {
   Pump(0);
 }
 
-bool InspectorServer::WaitForSession() {
+bool InspectorServer::WaitForSession(const std::function<bool()>& stop) {
   if (listen_fd_ < 0) {
     LogWarning("Script debugger: not listening, not waiting for a debugger");
     return false;
@@ -214,6 +214,7 @@ bool InspectorServer::WaitForSession() {
   if (HasSession() && run_requested_) return true;
   LogInfo("Script debugger: waiting for a debugger on " + WebSocketUrl());
   while (!(HasSession() && run_requested_)) {
+    if (stop && stop()) return false;
     Pump(100);
     if (platform_) {
       while (v8::platform::PumpMessageLoop(platform_, isolate_)) {

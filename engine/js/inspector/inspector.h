@@ -26,6 +26,7 @@
 #include <v8-platform.h>
 #include <v8.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ class InspectorServer final : public v8_inspector::V8InspectorClient {
   /// sent Runtime.runIfWaitingForDebugger (what front-ends send once their
   /// breakpoints are set, as for `node --inspect-brk`). Answers at once when
   /// the attached session already sent it. Answers false without waiting
-  /// when the server is not listening.
-  bool WaitForSession();
+  /// when the server is not listening, or false as soon as `stop` answers
+  /// true (checked between pumps, at least every 100 ms).
+  bool WaitForSession(const std::function<bool()>& stop = {});
 
   /* STATE */
 

@@ -2,6 +2,9 @@
 // delegates and byte buffers, seen from the script.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/js/bindings.h"
@@ -242,7 +245,33 @@ TEST_F(JsEnvTest, DelegatesKeepIdentityAndCarryScriptErrors) {
     EXPECT_NE(e.stack().find("boom"), std::string::npos) << e.stack();
   }
   env->Dispose();
-  EXPECT_THROW(Probe::onTick(1), js::ScriptError);  // disposed: a soft failure
+  // Kept across a disposal (a reload): dropped at its first call with one
+  // warning, and silent from then on.
+  engine::LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) EXPECT_NO_THROW(Probe::onTick(1));
+  EXPECT_EQ(log.Count("outlived its script environment"), 1);
+  EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 0u);
+}
+
+TEST_F(JsEnvTest, StopFromAnotherThreadEndsTheScriptForGood) {
+  Eval("CS.Probe.onTick = () => {};");
+  engine::LogCapture log;
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    env->Stop("stopped by the test");
+  });
+  // Caught by the script, the stop must still end it.
+  try {
+    Eval("for (;;) { try { CS.Probe.Throw('x'); } catch (e) {} }");
+    ADD_FAILURE() << "the loop ended by itself";
+  } catch (const js::ScriptError& e) {
+    EXPECT_EQ(e.message(), "script stopped: stopped by the test");
+  }
+  stopper.join();
+  EXPECT_THROW(Eval("1"), js::ScriptError);
+  EXPECT_THROW(Probe::onTick(1), js::ScriptError);
+  EXPECT_NO_THROW(env->Tick());
+  EXPECT_EQ(log.Count("script stopped: stopped by the test"), 1);
 }
 
 TEST_F(JsEnvTest, ByteBuffersAreShared) {
