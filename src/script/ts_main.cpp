@@ -74,10 +74,13 @@ void TSMain::SetStatus(const std::string& text) {
 void TSMain::Trace(const std::string& message) {
   std::string line = "[" + UtcNowRoundTrip() + "] [TSStartup] " + message;
   if (_startupLogPath) {
+    errno = 0;
     std::ofstream out(*_startupLogPath, std::ios::binary | std::ios::app);
-    if (out) out << line << "\n";
+    // The line sits in the stream's buffer until flushed: a full disk
+    // shows only then.
+    if (out) out << line << "\n" << std::flush;
     if (!out) {
-      std::string why = std::strerror(errno);
+      std::string why = std::strerror(errno ? errno : EIO);
       _startupLogPath.reset();
       engine::LogWarning("[TSStartup] 无法写入启动日志：" + why);
     }

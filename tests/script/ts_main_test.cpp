@@ -138,6 +138,27 @@ TEST_F(TSMainTest, FreshStartLogsEveryStepAndReleasesTheCache) {
   EXPECT_EQ(Updatable::UpdatableMgr::Inst()->UpdateCount(), 0u);
 }
 
+TEST_F(TSMainTest, UnwritableLogIsWarnedOnceAndForgotten) {
+  fs::create_symlink("/dev/full", root / "data" / "startup-ts.log");
+  WriteMain("globalThis.ran = true;");
+  engine::LogCapture cap;
+  TSMain::Inst()->Init();
+  EXPECT_EQ(cap.Count("[TSStartup] 无法写入启动日志：No space left on device"), 1);
+  EXPECT_EQ(TSMain::Inst()->startupLogPath(), std::nullopt);
+  EXPECT_TRUE(cap.Contains("[TSStartup] Complete: TSMain.Init"));
+}
+
+TEST_F(TSMainTest, SyntaxErrorInABaseModuleNamesItsLine) {
+  std::ofstream(root / "content" / "jsenv" / "timer.mjs", std::ios::binary) << "// timers\nexport let = 1;\n";
+  WriteMain("globalThis.ran = true;");
+  EXPECT_THROW(TSMain::Inst()->Init(), engine::js::ScriptError);
+  auto m = LogMessages();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().rfind("FAILED at 执行基础脚本 modular.mjs\nSyntaxError: ", 0), 0u) << m.back();
+  EXPECT_NE(m.back().find("    at jsenv/timer.mjs:2:12\nexport let = 1;\n           ^"), std::string::npos)
+      << m.back();
+}
+
 TEST_F(TSMainTest, MissingDevMainScriptFailsTheFirstStep) {
   GameSettings::Inst->UseDevJS = true;
   GameSettings::Inst->DevJSPath = (root / "nowhere").string();
