@@ -117,7 +117,7 @@ void TSMain::Init() {
   }
   const GameSettings& s = Settings();
   Trace("Begin. Platform=" + engine::Device::platformName() + ", " + kEngineName + "=" + kEngineVersion +
-        ", " + "Ver=" + s.Ver + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " +
+        ", " + "Ver=" + s.Ver.value_or("") + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " +
         "UseDevJS=" + Bool(s.UseDevJS) + ", WaitForDebugger=" + Bool(s.WaitForDebugger) + ", " +
         "Log=" + _startupLogPath.value_or(""));
   try {
@@ -227,7 +227,7 @@ void TSMain::PrepareMJS() {
 
 std::optional<std::string> TSMain::GetMainJSPath() {
   const GameSettings& s = Settings();
-  if (s.UseDevJS) return (std::filesystem::path(s.DevJSPath) / "main.js").string();
+  if (s.UseDevJS) return (std::filesystem::path(s.DevJSPath.value_or("")) / "main.js").string();
   IScriptAssets* assets = Assets();
   if (!assets) return std::nullopt;
   for (const std::string& path : assets->AssetPathsOfTag("ts")) {

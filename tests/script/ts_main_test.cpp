@@ -205,7 +205,7 @@ TEST_F(TSMainTest, DevMainScriptRunsFromItsPathAsWritten) {
   TSMain::Inst()->Init();
   EXPECT_EQ(TSMain::Inst()->env()->Eval("devRan"), "yes");
   auto m = LogMessages();
-  EXPECT_NE(std::find(m.begin(), m.end(), "MainJS=" + GameSettings::Inst->DevJSPath + "/main.js"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "MainJS=" + *GameSettings::Inst->DevJSPath + "/main.js"), m.end());
   EXPECT_EQ(m.back(), "Complete: TSMain.Init");
 }
 
