@@ -318,6 +318,7 @@ void TSMain::FinishPendingDispose() {
 
 void TSMain::Teardown() {
   _disposePending = false;
+  StopTick();  // again: the script may have started them after asking
   if (_tickHook >= 0) {
     engine::Application::Get().RemovePhaseHook(_tickHook);
     _tickHook = -1;

@@ -28,7 +28,11 @@ setInterval(() => say("timer " + ticks), 1);
 const tick = CallTS.GlobalUpdate;
 CallTS.GlobalUpdate = (dt) => {
   tick(dt);
-  if (ticks === 3) { TSMain.Inst.Dispose(); say("disposed, the tick goes on"); }
+  if (ticks === 3) {
+    TSMain.Inst.Dispose();
+    TSMain.Inst.StartTick();  // too late: the environment is going
+    say("disposed, the tick goes on");
+  }
 };
 """, 10, ["[case] tick 3", "[case] disposed, the tick goes on", "client: stopped after 10 frames"],
         ["Disposing the isolate", "[case] tick 4"], "[case] disposed, the tick goes on"),
