@@ -159,6 +159,29 @@ TEST_F(TSMainTest, SyntaxErrorInABaseModuleNamesItsLine) {
       << m.back();
 }
 
+TEST_F(TSMainTest, DisposeFromTheScriptTakesEffectOnceItReturns) {
+  // From a message handler: gone as soon as the hand-over returns; a
+  // later message is dropped.
+  WriteMain(
+      "CS.CallTS.HandleProtoReceive = (a, b, buf) => { CS.TSMain.Inst.Dispose(); globalThis.after = 1; };\n"
+      "CS.EventCenter.Bind('JS_DISPOSE', {}, () => CS.TSMain.Inst.Dispose());\n");
+  TSMain::Inst()->Init();
+  CallTS::CallHandleProtoReceive(1, 2, engine::MakeBytes(1));
+  EXPECT_EQ(TSMain::Inst()->env(), nullptr);
+  EXPECT_FALSE(static_cast<bool>(CallTS::HandleProtoReceive));
+  CallTS::CallHandleProtoReceive(1, 2, engine::MakeBytes(1));
+
+  // From an event that native code dispatches: at the next frame.
+  EventCenter::ClearAll();  // the first environment's binding is dead
+  TSMain::Inst()->Init();
+  EventCenter::Dispatch("JS_DISPOSE");
+  ASSERT_NE(TSMain::Inst()->env(), nullptr);
+  EXPECT_TRUE(TSMain::Inst()->disposePending());
+  engine::Application::Get().Step(0.02f);
+  EXPECT_EQ(TSMain::Inst()->env(), nullptr);
+  EXPECT_FALSE(TSMain::Inst()->disposePending());
+}
+
 TEST_F(TSMainTest, MissingDevMainScriptFailsTheFirstStep) {
   GameSettings::Inst->UseDevJS = true;
   GameSettings::Inst->DevJSPath = (root / "nowhere").string();
