@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/js/buffers.h"
 #include "engine/js/inspector/inspector.h"
@@ -83,6 +85,51 @@ std::string FullText(const std::string& message, const std::string& stack) {
 
 ScriptError::ScriptError(std::string message, std::string stack)
     : std::runtime_error(FullText(message, stack)), message_(std::move(message)), stack_(std::move(stack)) {}
+
+namespace {
+// A compile or link error has no frame of its own at the place it names:
+// V8's location (file:line:column, the source line and a caret) goes into
+// its stack, so every reader of the error (the start-up log, an importer's
+// rejection) sees where it is.
+void AddSourceLocation(v8::Isolate* iso, v8::Local<v8::Context> ctx, const v8::TryCatch& tc) {
+  v8::Local<v8::Message> m = tc.Message();
+  v8::Local<v8::Value> ex = tc.Exception();
+  if (m.IsEmpty() || ex.IsEmpty() || !ex->IsObject()) return;
+  v8::TryCatch inner(iso);
+  std::string res = ToUtf8(iso, m->GetScriptResourceName());
+  int line = m->GetLineNumber(ctx).FromMaybe(0);
+  if (res.empty() || res == "undefined" || line <= 0) return;
+  std::string where = res + ":" + std::to_string(line);
+  auto obj = ex.As<v8::Object>();
+  v8::Local<v8::Value> st;
+  std::string stack =
+      obj->Get(ctx, Str(iso, "stack")).ToLocal(&st) && st->IsString() ? ToUtf8(iso, st) : ToUtf8(iso, ex);
+  if (stack.find(where) != std::string::npos) return;
+  int col = std::max(0, m->GetStartColumn(ctx).FromMaybe(0));
+  std::string text = "    at " + where + ":" + std::to_string(col + 1);
+  v8::Local<v8::String> source;
+  if (m->GetSourceLine(ctx).ToLocal(&source)) {
+    // A window around the column: a minified line can be megabytes long.
+    constexpr int kHalf = 80;
+    int len = source->Length();
+    col = std::min(col, len);
+    int from = std::max(0, col - kHalf), to = std::min(len, col + kHalf);
+    std::vector<uint16_t> units(static_cast<size_t>(to - from) + 1);
+    source->Write(iso, units.data(), from, to - from, v8::String::NO_NULL_TERMINATION);
+    v8::Local<v8::String> part;
+    std::string shown;
+    if (v8::String::NewFromTwoByte(iso, units.data(), v8::NewStringType::kNormal, to - from).ToLocal(&part))
+      shown = ToUtf8(iso, part);
+    std::string pad = from > 0 ? "   " : "";
+    for (int i = from; i < col; ++i) pad += units[static_cast<size_t>(i - from)] == '\t' ? '\t' : ' ';
+    text += "\n" + std::string(from > 0 ? "..." : "") + shown + (to < len ? "..." : "") + "\n" + pad + "^";
+  }
+  size_t nl = stack.find('\n');
+  stack =
+      nl == std::string::npos ? stack + "\n" + text : stack.substr(0, nl) + "\n" + text + stack.substr(nl);
+  (void)obj->Set(ctx, Str(iso, "stack"), Str(iso, stack)).IsJust();
+}
+}  // namespace
 
 /* SCRIPT VALUES HELD NATIVELY */
 
@@ -293,10 +340,22 @@ void JsCompile(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::String> params[] = {Str(iso, "exports"), Str(iso, "require"), Str(iso, "module"),
                                     Str(iso, "__filename"), Str(iso, "__dirname")};
   v8::Local<v8::Function> fn;
-  if (v8::ScriptCompiler::CompileFunction(ctx, &src, 5, params).ToLocal(&fn)) info.GetReturnValue().Set(fn);
+  v8::TryCatch tc(iso);
+  if (v8::ScriptCompiler::CompileFunction(ctx, &src, 5, params).ToLocal(&fn)) {
+    info.GetReturnValue().Set(fn);
+  } else if (tc.HasCaught() && !tc.HasTerminated()) {
+    AddSourceLocation(iso, ctx, tc);
+    tc.ReThrow();
+  }
 }
 
 void JsSetTick(const v8::FunctionCallbackInfo<v8::Value>& info) { EnvOf(info)->SetTickFunction(info[0]); }
+
+// now(): the engine's unscaled time in milliseconds. The base modules'
+// timers run on it, so a manual clock drives them as it drives the frames.
+void JsNow(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(engine::Time::realtimeSinceStartup * 1000.0);
+}
 
 void CsGetter(v8::Local<v8::Name> property, const v8::PropertyCallbackInfo<v8::Value>& info) {
   if (!property->IsString()) return;
@@ -329,6 +388,7 @@ void JsEnv::InstallGlobals() {
   set_fn(eng, "exists", JsExists);
   set_fn(eng, "compile", JsCompile);
   set_fn(eng, "setTick", JsSetTick);
+  set_fn(eng, "now", JsNow);
   (void)global->DefineOwnProperty(ctx, Str(isolate_, "__engine"), eng, v8::DontEnum).IsJust();
 
   v8::Local<v8::ObjectTemplate> cs_tmpl = v8::ObjectTemplate::New(isolate_);
@@ -352,6 +412,13 @@ ScriptError JsEnv::MakeError(v8::Local<v8::Context> ctx, const v8::TryCatch& tc)
   std::string stack;
   v8::Local<v8::Value> st;
   if (tc.StackTrace(ctx).ToLocal(&st) && st->IsString()) stack = ToUtf8(iso, st);
+  if (stack.empty() && ex->IsObject()) {
+    // TryCatch answers no stack for an error rethrown from native code
+    // without a script frame between (a module that does not compile).
+    v8::TryCatch inner(iso);
+    if (ex.As<v8::Object>()->Get(ctx, Str(iso, "stack")).ToLocal(&st) && st->IsString())
+      stack = ToUtf8(iso, st);
+  }
   if (stack.empty()) {
     v8::Local<v8::Message> m = tc.Message();
     if (!m.IsEmpty()) {
@@ -466,8 +533,14 @@ v8::MaybeLocal<v8::Module> JsEnv::LoadModule(const std::string& location) {
   }
   v8::ScriptCompiler::Source src(source, origin);
   v8::Local<v8::Module> m;
-  if (!v8::ScriptCompiler::CompileModule(isolate_, &src).ToLocal(&m)) return {};
-  (void)ctx;
+  {
+    v8::TryCatch tc(isolate_);
+    if (!v8::ScriptCompiler::CompileModule(isolate_, &src).ToLocal(&m)) {
+      if (tc.HasCaught() && !tc.HasTerminated()) AddSourceLocation(isolate_, ctx, tc);
+      tc.ReThrow();
+      return {};
+    }
+  }
   ModuleEntry& e = modules_[location];
   e.location = location;
   e.module.Reset(isolate_, m);
@@ -500,11 +573,24 @@ void JsEnv::ExecuteModule(const std::string& location) {
     // not be rewritten); only imports are resolved and normalised.
     if (!LoadModule(location).ToLocal(&m)) throw MakeError(ctx, tc);
     if (m->GetStatus() == v8::Module::kUninstantiated &&
-        !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false))
+        !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false)) {
+      if (tc.HasCaught() && !tc.HasTerminated()) AddSourceLocation(isolate_, ctx, tc);
       throw MakeError(ctx, tc);
+    }
     v8::Local<v8::Value> r;
     if (!m->Evaluate(ctx).ToLocal(&r)) throw MakeError(ctx, tc);
-    if (r->IsPromise()) result.Reset(isolate_, r.As<v8::Promise>());
+    if (r->IsPromise()) {
+      auto p = r.As<v8::Promise>();
+      result.Reset(isolate_, p);
+      // What settles now is this call's to report: claim a rejection before
+      // the end of the entry reports it as unhandled as well. A later one
+      // (an await that rejects frames later) stays the script's own.
+      if (depth_ == 1) isolate_->PerformMicrotaskCheckpoint();
+      if (p->State() == v8::Promise::kRejected) {
+        p->MarkAsHandled();
+        std::erase_if(rejections_, [&](Rejection& j) { return j.promise.Get(isolate_) == p; });
+      }
+    }
   }
   // The entry scope ran the microtasks: a module without pending top-level
   // awaits has settled its evaluation promise by now.
@@ -558,6 +644,7 @@ v8::MaybeLocal<v8::Promise> JsEnv::DynamicImport(v8::Local<v8::Context> ctx, v8:
       (m->GetStatus() == v8::Module::kUninstantiated &&
        !m->InstantiateModule(ctx, ResolveCallback).FromMaybe(false)) ||
       !m->Evaluate(ctx).ToLocal(&r)) {
+    if (tc.HasCaught() && !tc.HasTerminated()) AddSourceLocation(iso, ctx, tc);
     (void)resolver->Reject(ctx, tc.Exception()).IsJust();
     return resolver->GetPromise();
   }

@@ -133,6 +133,9 @@ class JsEnv {
   /// Later calls into the environment are soft failures. Idempotent.
   void Dispose();
   bool disposed() const { return isolate_ == nullptr; }
+  /// True while the script runs (native code called from it is on the
+  /// stack): the isolate cannot be disposed then.
+  bool InScript() const { return isolate_ && (depth_ > 0 || isolate_->IsInUse()); }
 
   /* DELEGATES */
 

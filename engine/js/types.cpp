@@ -63,8 +63,21 @@ v8::Local<v8::String> Str(v8::Isolate* iso, std::string_view s) {
 }
 
 std::string ToUtf8(v8::Isolate* iso, v8::Local<v8::Value> v) {
-  v8::String::Utf8Value u(iso, v);
-  return *u ? std::string(*u, u.length()) : std::string();
+  v8::Local<v8::String> s;
+  if (v->IsString()) {
+    s = v.As<v8::String>();
+  } else {
+    v8::TryCatch tc(iso);  // a throwing toString answers "", as before
+    if (!v->ToString(iso->GetCurrentContext()).ToLocal(&s)) return {};
+  }
+  // A lone surrogate becomes one U+FFFD, as a UTF-16 to UTF-8 conversion
+  // does (without the option V8 writes its three-byte form, which every
+  // reader then takes for three bad bytes).
+  std::string out(static_cast<size_t>(s->Utf8Length(iso)), '\0');
+  int n = s->WriteUtf8(iso, out.data(), static_cast<int>(out.size()), nullptr,
+                       v8::String::NO_NULL_TERMINATION | v8::String::REPLACE_INVALID_UTF8);
+  out.resize(static_cast<size_t>(n));
+  return out;
 }
 
 void ThrowScriptError(v8::Isolate* iso, const std::string& text) {
@@ -236,6 +249,17 @@ void WeakWrapper(const v8::WeakCallbackInfo<NativeBox>& info) {
   delete box;
 }
 }  // namespace
+
+const TypeInfo* DynamicTypeOf(CallCtx& c, const std::type_info& dynamic, const TypeInfo* declared) {
+  const TypeInfo* d = Registry::ByType(dynamic);
+  if (!d || d == declared || !c.env) return declared;
+  // The wrapper needs the record anyway; building it links its bases.
+  if (!c.env->types().Get(c, d)) return declared;
+  if (!declared) return d;
+  for (const TypeInfo* t = d->base; t; t = t->base)
+    if (t == declared) return d;
+  return declared;
+}
 
 v8::Local<v8::Object> FindWrapper(CallCtx& c, const void* key) {
   auto& w = c.env->types().wrappers;

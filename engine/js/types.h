@@ -134,11 +134,23 @@ const void* IdentityKey(const T* p) {
     return p;
 }
 
+/// The address of the complete object (the object as its dynamic type).
+template <class T>
+void* CompleteObject(const T* p) {
+  if constexpr (std::is_polymorphic_v<T>)
+    return const_cast<void*>(dynamic_cast<const void*>(p));
+  else
+    return const_cast<T*>(p);
+}
+
+/// Boxes answer the object as `type`; `view` (or `complete` for handles)
+/// is set when that is the object's dynamic type rather than T.
 template <class T>
 class SharedBox : public NativeBox {
  public:
-  explicit SharedBox(std::shared_ptr<T> p) : p_(std::move(p)) {}
-  void* Get() const override { return const_cast<std::remove_const_t<T>*>(p_.get()); }
+  explicit SharedBox(std::shared_ptr<T> p, void* view = nullptr)
+      : p_(std::move(p)), view_(view ? view : const_cast<std::remove_const_t<T>*>(p_.get())) {}
+  void* Get() const override { return view_; }
   std::shared_ptr<void> Owner() const override { return std::const_pointer_cast<std::remove_const_t<T>>(p_); }
   std::shared_ptr<engine::RefObject> AsRef() const override {
     if constexpr (std::is_base_of_v<engine::RefObject, T>)
@@ -149,26 +161,33 @@ class SharedBox : public NativeBox {
 
  private:
   std::shared_ptr<T> p_;
+  void* view_;
 };
 
 template <class T>
 class RawBox : public NativeBox {
  public:
-  explicit RawBox(T* p) : p_(p) {}
+  explicit RawBox(T* p, void* view = nullptr) : p_(view ? view : p) {}
   void* Get() const override { return p_; }
 
  private:
-  T* p_;
+  void* p_;
 };
 
 template <class T>
 class HandleBox : public NativeBox {
  public:
-  explicit HandleBox(T* p) : h_(p) {}
-  void* Get() const override { return h_.Get(); }
+  explicit HandleBox(T* p, bool complete = false) : h_(p), complete_(complete) {}
+  void* Get() const override {
+    T* p = h_.Get();
+    if constexpr (std::is_polymorphic_v<T>)
+      if (complete_ && p) return CompleteObject(p);
+    return p;
+  }
 
  private:
   engine::Handle<T> h_;
+  bool complete_;
 };
 
 /// What conversions need; the context is looked up only when used (the
@@ -186,6 +205,23 @@ struct CallCtx {
     return CallCtx(iso, v8::Local<v8::Context>(), JsEnv::From(iso));
   }
 };
+
+/// The record a new wrapper takes: the object's own (dynamic) bound type
+/// when it descends from `declared`, the type the member hands it out as;
+/// else `declared`. The one wrapper of an object is then the same whichever
+/// member returned it first.
+const TypeInfo* DynamicTypeOf(CallCtx& c, const std::type_info& dynamic, const TypeInfo* declared);
+template <class T>
+const TypeInfo* DynamicTypeOf(CallCtx& c, const T* p, bool* complete) {
+  const TypeInfo* declared = InfoOf<std::remove_const_t<T>>();
+  *complete = false;
+  if constexpr (std::is_polymorphic_v<T>) {
+    const TypeInfo* d = DynamicTypeOf(c, typeid(*p), declared);
+    *complete = d != declared;
+    return d;
+  }
+  return declared;
+}
 
 /// The wrapper of an existing box key, or empty.
 v8::Local<v8::Object> FindWrapper(CallCtx& c, const void* key);
@@ -487,8 +523,10 @@ struct Conv<std::shared_ptr<T>> {
   static v8::Local<v8::Value> To(CallCtx& c, const std::shared_ptr<T>& p) {
     if (!p) return v8::Null(c.isolate);
     return Wrap(c, IdentityKey(p.get()), [&] {
-      auto* b = new SharedBox<T>(p);
-      b->type = InfoOf<T>();
+      bool complete;
+      const TypeInfo* type = DynamicTypeOf(c, p.get(), &complete);
+      auto* b = new SharedBox<T>(p, complete ? CompleteObject(p.get()) : nullptr);
+      b->type = type;
       b->key = IdentityKey(p.get());
       return b;
     });
@@ -509,12 +547,14 @@ struct Conv<T*, std::enable_if_t<std::is_class_v<T>>> {
         return Conv<std::shared_ptr<T>>::To(c, sp);
     }
     return Wrap(c, IdentityKey(p), [&]() -> NativeBox* {
+      bool complete;
+      const TypeInfo* type = DynamicTypeOf(c, p, &complete);
       NativeBox* b;
       if constexpr (std::is_base_of_v<engine::Component, T> || std::is_same_v<T, engine::GameObject>)
-        b = new HandleBox<T>(p);
+        b = new HandleBox<T>(p, complete);
       else
-        b = new RawBox<T>(p);
-      b->type = InfoOf<T>();
+        b = new RawBox<T>(p, complete ? CompleteObject(p) : nullptr);
+      b->type = type;
       b->key = IdentityKey(p);
       return b;
     });

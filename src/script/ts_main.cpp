@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/device.h"
+#include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 #include "src/script/call_ts.h"
 #include "src/script/my_ts_loader.h"
@@ -73,10 +74,13 @@ void TSMain::SetStatus(const std::string& text) {
 void TSMain::Trace(const std::string& message) {
   std::string line = "[" + UtcNowRoundTrip() + "] [TSStartup] " + message;
   if (_startupLogPath) {
+    errno = 0;
     std::ofstream out(*_startupLogPath, std::ios::binary | std::ios::app);
-    if (out) out << line << "\n";
+    // The line sits in the stream's buffer until flushed: a full disk
+    // shows only then.
+    if (out) out << line << "\n" << std::flush;
     if (!out) {
-      std::string why = std::strerror(errno);
+      std::string why = std::strerror(errno ? errno : EIO);
       _startupLogPath.reset();
       engine::LogWarning("[TSStartup] 无法写入启动日志：" + why);
     }
@@ -92,6 +96,12 @@ void TSMain::BeginStartupStep(const std::string& step) {
 /* START */
 
 void TSMain::Init() {
+  // A second start would dispose the running environment under the script
+  // that may be calling this.
+  if (_jsEnv) {
+    engine::LogError("[TSStartup] TSMain.Init refused: a script environment is already running");
+    return;
+  }
   _startupStep = "准备脚本资源";
   _startupLogPath.reset();
   std::string path = engine::Application::Get().persistentDataPath();
@@ -107,7 +117,7 @@ void TSMain::Init() {
   }
   const GameSettings& s = Settings();
   Trace("Begin. Platform=" + engine::Device::platformName() + ", " + kEngineName + "=" + kEngineVersion +
-        ", " + "Ver=" + s.Ver + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " +
+        ", " + "Ver=" + s.Ver.value_or("") + ", ResVer=" + GlobalVar::R5VStaticVer.value_or("") + ", " +
         "UseDevJS=" + Bool(s.UseDevJS) + ", WaitForDebugger=" + Bool(s.WaitForDebugger) + ", " +
         "Log=" + _startupLogPath.value_or(""));
   try {
@@ -115,8 +125,10 @@ void TSMain::Init() {
   } catch (const std::exception& e) {
     Trace("FAILED at " + _startupStep + "\n" + e.what());
     SetStatus("启动失败：" + _startupStep + "，请查看启动日志");
+    FinishPendingDispose();
     throw;
   }
+  FinishPendingDispose();
 }
 
 void TSMain::InitJS() {
@@ -132,7 +144,9 @@ void TSMain::InitJS() {
   _jsEnv = std::make_unique<engine::js::JsEnv>(loader, s.UseDevJS ? s.ScriptDebugPort : -1);
   // Timers and microtasks of the environment run every frame, ticks or not.
   _tickHook = engine::Application::Get().AddPhaseHook(engine::FramePhase::Update, [this] {
-    if (_jsEnv) _jsEnv->Tick();
+    if (!_jsEnv || _disposePending) return;
+    _jsEnv->Tick();
+    FinishPendingDispose();
   });
   Trace("Done: 创建脚本运行环境");
 
@@ -167,7 +181,7 @@ void TSMain::InitJS() {
   _jsDict.reset();
   SetStatus("释放资源中，请稍后");
 
-  if (s.WaitForDebugger) {
+  if (s.WaitForDebugger && !_disposePending) {
     BeginStartupStep("等待脚本调试器");
     _jsEnv->WaitDebugger();
   }
@@ -213,7 +227,7 @@ void TSMain::PrepareMJS() {
 
 std::optional<std::string> TSMain::GetMainJSPath() {
   const GameSettings& s = Settings();
-  if (s.UseDevJS) return (std::filesystem::path(s.DevJSPath) / "main.js").string();
+  if (s.UseDevJS) return (std::filesystem::path(s.DevJSPath.value_or("")) / "main.js").string();
   IScriptAssets* assets = Assets();
   if (!assets) return std::nullopt;
   for (const std::string& path : assets->AssetPathsOfTag("ts")) {
@@ -249,34 +263,62 @@ void TSMain::StopTick() {
 }
 
 void TSMain::Update(float dt) {
-  if (!CallTS::GlobalUpdate) return;
+  if (!CallTS::GlobalUpdate || _disposePending) return;
   try {
     CallTS::GlobalUpdate(dt);
   } catch (const std::exception& e) {
+    FinishPendingDispose();
     throw ScriptCallbackException(std::string("TS的全局Update出现异常：\n") + e.what());
   }
+  FinishPendingDispose();
 }
 
 void TSMain::FixedUpdate(float dt) {
-  if (!CallTS::GlobalFixedUpdate) return;
+  if (!CallTS::GlobalFixedUpdate || _disposePending) return;
   try {
     CallTS::GlobalFixedUpdate(dt);
   } catch (const std::exception& e) {
+    FinishPendingDispose();
     throw ScriptCallbackException(std::string("TS的全局FixedUpdate出现异常：\n") + e.what());
   }
+  FinishPendingDispose();
 }
 
 void TSMain::LateUpdate(float dt) {
-  if (!CallTS::GlobalLateUpdate) return;
+  if (!CallTS::GlobalLateUpdate || _disposePending) return;
   try {
     CallTS::GlobalLateUpdate(dt);
   } catch (const std::exception& e) {
+    FinishPendingDispose();
     throw ScriptCallbackException(std::string("TS的全局LateUpdate出现异常：\n") + e.what());
   }
+  FinishPendingDispose();
 }
 
 void TSMain::Dispose() {
   StopTick();
+  if (_jsEnv && _jsEnv->InScript()) {
+    // The script asked: its isolate cannot go while it runs. The ticks have
+    // stopped; the rest goes once the script has returned to native code
+    // (after this host's own entry, or at the latest next frame).
+    if (!_disposePending) {
+      _disposePending = true;
+      engine::PostToMainThread([] {
+        if (TSMain::HasInst()) TSMain::Inst()->FinishPendingDispose();
+      });
+    }
+    return;
+  }
+  Teardown();
+}
+
+void TSMain::FinishPendingDispose() {
+  if (_disposePending && (!_jsEnv || !_jsEnv->InScript())) Teardown();
+}
+
+void TSMain::Teardown() {
+  _disposePending = false;
+  StopTick();  // again: the script may have started them after asking
   if (_tickHook >= 0) {
     engine::Application::Get().RemovePhaseHook(_tickHook);
     _tickHook = -1;
@@ -284,7 +326,9 @@ void TSMain::Dispose() {
   if (_jsEnv) {
     // Delegates into the script die with it.
     CallTS::Clear();
-    _jsEnv->Dispose();
-    _jsEnv.reset();
+    // The environment may hold the last share of this host: nothing of
+    // this object is touched once it is going.
+    std::unique_ptr<engine::js::JsEnv> env = std::move(_jsEnv);
+    env->Dispose();
   }
 }

@@ -47,7 +47,8 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   ~TSMain() override;
 
   /// Starts the host (the second-scene start-up calls it once); rethrows
-  /// the failure of any step after logging it.
+  /// the failure of any step after logging it. Refused (logged) while an
+  /// environment exists.
   void Init();
   /// The main script location (or development path), none when not found.
   static std::optional<std::string> GetMainJSPath();
@@ -61,7 +62,9 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   void Update(float dt) override;
   void FixedUpdate(float dt) override;
   void LateUpdate(float dt) override;
-  /// Stops the ticks and disposes the script environment.
+  /// Stops the ticks and disposes the script environment. Called from the
+  /// script, the ticks stop at once and the environment goes once the
+  /// script has returned to native code.
   void Dispose();
 
   /* HOST SIDE (not offered to the script) */
@@ -77,16 +80,22 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   const std::string& startupStep() const { return _startupStep; }
   const std::optional<std::string>& startupLogPath() const { return _startupLogPath; }
   bool HasCache() const { return _jsDict.has_value(); }
+  /// Whether a Dispose from the script waits for the script to return.
+  bool disposePending() const { return _disposePending; }
+  /// Ends a Dispose the script asked for, when the script has returned.
+  void FinishPendingDispose();
   void DestroyInst() override { Dispose(); }
 
  private:
   void Trace(const std::string& message);
   void BeginStartupStep(const std::string& step);
   static void SetStatus(const std::string& text);
+  void Teardown();
 
   std::optional<std::unordered_map<std::string, std::string>> _jsDict;
   std::unique_ptr<engine::js::JsEnv> _jsEnv;
   std::string _startupStep;
   std::optional<std::string> _startupLogPath;
   int _tickHook = -1;
+  bool _disposePending = false;
 };

@@ -18,9 +18,9 @@ std::shared_ptr<engine::ResourcePackage> GlobalVar::MainAssetsPackage;
 std::optional<std::string> GlobalVar::R5VStaticVer;
 std::optional<std::string> GlobalVar::DeviceModel;
 std::optional<std::string> GlobalVar::DeviceUniqueID;
-std::string GlobalVar::MacAddress;
-std::string GlobalVar::IMEI;
-std::shared_ptr<AbstructSDKMgr> GlobalVar::SDKMgr;
+std::optional<std::string> GlobalVar::MacAddress = "";
+std::optional<std::string> GlobalVar::IMEI = "";
+engine::Object GlobalVar::SDKMgr;
 int64_t GlobalVar::ClientBootTimestamp = 0;
 std::atomic<bool> GlobalVar::FakeDisconnect{false};
 engine::Vector2 GlobalVar::FGUIScale{0, 0};
@@ -29,7 +29,7 @@ FPSLevel GameConst::FPSLevel_ = FPSLevel::Middle;
 namespace {
 constexpr const char* kR5vVisiblePath = "/mivesk/api.client/hotLoad";
 }
-std::string GameConst::r5vVisibleUrl = kR5vVisiblePath;
+std::optional<std::string> GameConst::r5vVisibleUrl = kR5vVisiblePath;
 
 namespace {
 
@@ -191,9 +191,9 @@ void ResetGlobalState() {
   GlobalVar::R5VStaticVer.reset();
   GlobalVar::DeviceModel.reset();
   GlobalVar::DeviceUniqueID.reset();
-  GlobalVar::MacAddress.clear();
-  GlobalVar::IMEI.clear();
-  GlobalVar::SDKMgr.reset();
+  GlobalVar::MacAddress = "";
+  GlobalVar::IMEI = "";
+  GlobalVar::SDKMgr = engine::Object();
   GlobalVar::ClientBootTimestamp = 0;
   GlobalVar::FakeDisconnect = false;
   GlobalVar::FGUIScale = {0, 0};

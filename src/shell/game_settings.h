@@ -23,7 +23,6 @@
 namespace engine {
 class ResourcePackage;  // the asset-package layer's content package
 }
-class AbstructSDKMgr;
 
 enum class DevicePlatform : int { Auto = 0, Android = 1, IOS = 2, Windows = 3, WindowsEditor = 4 };
 enum class SDKType : int { None = 0, TapTap = 1, Zorv = 2, Quick = 3 };
@@ -38,18 +37,19 @@ class SettingsError : public std::runtime_error {
 
 class GameSettings : public engine::RefObject {
  public:
-  std::string Ver = "9.9.9";
+  // Text fields hold a string or none, as the script may set either.
+  std::optional<std::string> Ver = "9.9.9";
   engine::Vector2Int DesignResolution{750, 1650};
   int AssetPlayMode = 0;
-  std::string HostServerURL = "/hotfix/qmvtor/tavrin/rc2/";
-  std::string AssetRootPath = "Assets/Res";
+  std::optional<std::string> HostServerURL = "/hotfix/qmvtor/tavrin/rc2/";
+  std::optional<std::string> AssetRootPath = "Assets/Res";
   int R5VUpdateStaticVersionRequestTimeout = 5;
   bool R5VHidden = false;
-  std::string WebGLServerURL;
+  std::optional<std::string> WebGLServerURL = "";
   bool IsDev = true;
   bool ForceUseDefaultLoginMode = false;
   bool UseDevJS = false;
-  std::string DevJSPath = "D:/Tavrin/TsProj/output";
+  std::optional<std::string> DevJSPath = "D:/Tavrin/TsProj/output";
   int ScriptDebugPort = 46000;
   bool WaitForDebugger = false;
   bool ReporterEnabled = false;
@@ -62,9 +62,9 @@ class GameSettings : public engine::RefObject {
   DevicePlatform devicePlatform = DevicePlatform::Auto;
   bool RequestAndroidPermissionEnabled = false;
   SDKType SdkType = SDKType::None;
-  std::string TapTapClientID;
-  std::string TapTapClientToken;
-  std::string TapTapAppID = "530962";
+  std::optional<std::string> TapTapClientID = "";
+  std::optional<std::string> TapTapClientToken = "";
+  std::optional<std::string> TapTapAppID = "530962";
   ZorvBiUrlType ZorvBiUrlType_ = ZorvBiUrlType::Dev;  // script name "ZorvBiUrlType"
   bool RandomIntInsteadDeviceID = false;
 
@@ -105,9 +105,11 @@ class GlobalVar {
   static std::optional<std::string> R5VStaticVer;
   static std::optional<std::string> DeviceModel;
   static std::optional<std::string> DeviceUniqueID;
-  static std::string MacAddress;
-  static std::string IMEI;
-  static std::shared_ptr<AbstructSDKMgr> SDKMgr;
+  static std::optional<std::string> MacAddress;
+  static std::optional<std::string> IMEI;
+  /// The platform SDK manager, or whatever the script stored (any script
+  /// value or native object); none at load.
+  static engine::Object SDKMgr;
   static int64_t ClientBootTimestamp;
   /// Read by socket threads: atomic.
   static std::atomic<bool> FakeDisconnect;
@@ -117,7 +119,7 @@ class GlobalVar {
 class GameConst {
  public:
   static FPSLevel FPSLevel_;  // script name "FPSLevel"
-  static std::string r5vVisibleUrl;
+  static std::optional<std::string> r5vVisibleUrl;
 };
 
 /// Loads a settings file: publishes nothing, answers the asset; also sets

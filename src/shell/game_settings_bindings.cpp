@@ -98,9 +98,9 @@ ENGINE_JS_CLASS(GlobalVar, "GlobalVar") {
   c.StaticProperty("MacAddress", &GlobalVar::MacAddress);
   c.StaticProperty("IMEI", &GlobalVar::IMEI);
   // The SDK manager's record comes with the platform services; until then
-  // the script sees its object generically.
+  // the slot holds whatever is stored, and the script sees it generically.
   c.StaticProperty(
-      "SDKMgr", [] { return engine::Object(); }, [](const engine::Object&) {});
+      "SDKMgr", [] { return GlobalVar::SDKMgr; }, [](const engine::Object& o) { GlobalVar::SDKMgr = o; });
   c.StaticProperty("ClientBootTimestamp", &GlobalVar::ClientBootTimestamp);
   c.StaticProperty(
       "FakeDisconnect", [] { return GlobalVar::FakeDisconnect.load(); },

@@ -79,3 +79,55 @@ test("require over the loader and async cases", async () => {
   await null;
   Log.LogInfo("js test runner: async case ran");
 });
+
+test("text fields hold a string or none", () => {
+  const s = new GameSettings();
+  for (const name of ["Ver", "HostServerURL", "DevJSPath", "TapTapAppID", "LanguageCode"]) {
+    s[name] = null;
+    assertEq(s[name], null);
+    s[name] = undefined;
+    assertEq(s[name], null);
+    s[name] = "";
+    assertEq(s[name], "");
+  }
+  s.Ver = "1.2.3";
+  assertEq(s.Ver, "1.2.3");
+  const { GlobalVar, GameConst } = CS;
+  const kept = GameConst.r5vVisibleUrl;
+  assertEq(GlobalVar.IMEI, "");
+  GlobalVar.IMEI = null;
+  assertEq(GlobalVar.IMEI, null);
+  GlobalVar.IMEI = "";
+  GameConst.r5vVisibleUrl = null;
+  assertEq(GameConst.r5vVisibleUrl, null);
+  GameConst.r5vVisibleUrl = kept;
+});
+
+test("GlobalVar.SDKMgr holds what is stored", () => {
+  const { GlobalVar } = CS;
+  assertEq(GlobalVar.SDKMgr, null);
+  const mgr = { name: "script sdk", Login() { return "ok"; } };
+  GlobalVar.SDKMgr = mgr;
+  assert(GlobalVar.SDKMgr === mgr, "the same script object");
+  assertEq(GlobalVar.SDKMgr.Login(), "ok");
+  const native = new GameSettings();
+  GlobalVar.SDKMgr = native;
+  assert(GlobalVar.SDKMgr === native, "the same native wrapper");
+  GlobalVar.SDKMgr = null;
+  assertEq(GlobalVar.SDKMgr, null);
+});
+
+test("a lone surrogate crosses as one replacement character", () => {
+  const s = new GameSettings();
+  const rows = [
+    ["\uD800", "\uFFFD"],
+    ["a\uDC00b", "a\uFFFDb"],
+    ["x\uD83D", "x\uFFFD"],
+    ["\uDE00\uD83D", "\uFFFD\uFFFD"],
+    ["\uD83D\uDE00 中", "\uD83D\uDE00 中"],
+  ];
+  for (const [given, want] of rows) {
+    s.Ver = given;
+    assertEq(s.Ver, want);
+  }
+});

@@ -138,6 +138,50 @@ TEST_F(TSMainTest, FreshStartLogsEveryStepAndReleasesTheCache) {
   EXPECT_EQ(Updatable::UpdatableMgr::Inst()->UpdateCount(), 0u);
 }
 
+TEST_F(TSMainTest, UnwritableLogIsWarnedOnceAndForgotten) {
+  fs::create_symlink("/dev/full", root / "data" / "startup-ts.log");
+  WriteMain("globalThis.ran = true;");
+  engine::LogCapture cap;
+  TSMain::Inst()->Init();
+  EXPECT_EQ(cap.Count("[TSStartup] 无法写入启动日志：No space left on device"), 1);
+  EXPECT_EQ(TSMain::Inst()->startupLogPath(), std::nullopt);
+  EXPECT_TRUE(cap.Contains("[TSStartup] Complete: TSMain.Init"));
+}
+
+TEST_F(TSMainTest, SyntaxErrorInABaseModuleNamesItsLine) {
+  std::ofstream(root / "content" / "jsenv" / "timer.mjs", std::ios::binary) << "// timers\nexport let = 1;\n";
+  WriteMain("globalThis.ran = true;");
+  EXPECT_THROW(TSMain::Inst()->Init(), engine::js::ScriptError);
+  auto m = LogMessages();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().rfind("FAILED at 执行基础脚本 modular.mjs\nSyntaxError: ", 0), 0u) << m.back();
+  EXPECT_NE(m.back().find("    at jsenv/timer.mjs:2:12\nexport let = 1;\n           ^"), std::string::npos)
+      << m.back();
+}
+
+TEST_F(TSMainTest, DisposeFromTheScriptTakesEffectOnceItReturns) {
+  // From a message handler: gone as soon as the hand-over returns; a
+  // later message is dropped.
+  WriteMain(
+      "CS.CallTS.HandleProtoReceive = (a, b, buf) => { CS.TSMain.Inst.Dispose(); globalThis.after = 1; };\n"
+      "CS.EventCenter.Bind('JS_DISPOSE', {}, () => CS.TSMain.Inst.Dispose());\n");
+  TSMain::Inst()->Init();
+  CallTS::CallHandleProtoReceive(1, 2, engine::MakeBytes(1));
+  EXPECT_EQ(TSMain::Inst()->env(), nullptr);
+  EXPECT_FALSE(static_cast<bool>(CallTS::HandleProtoReceive));
+  CallTS::CallHandleProtoReceive(1, 2, engine::MakeBytes(1));
+
+  // From an event that native code dispatches: at the next frame.
+  EventCenter::ClearAll();  // the first environment's binding is dead
+  TSMain::Inst()->Init();
+  EventCenter::Dispatch("JS_DISPOSE");
+  ASSERT_NE(TSMain::Inst()->env(), nullptr);
+  EXPECT_TRUE(TSMain::Inst()->disposePending());
+  engine::Application::Get().Step(0.02f);
+  EXPECT_EQ(TSMain::Inst()->env(), nullptr);
+  EXPECT_FALSE(TSMain::Inst()->disposePending());
+}
+
 TEST_F(TSMainTest, MissingDevMainScriptFailsTheFirstStep) {
   GameSettings::Inst->UseDevJS = true;
   GameSettings::Inst->DevJSPath = (root / "nowhere").string();
@@ -184,7 +228,7 @@ TEST_F(TSMainTest, DevMainScriptRunsFromItsPathAsWritten) {
   TSMain::Inst()->Init();
   EXPECT_EQ(TSMain::Inst()->env()->Eval("devRan"), "yes");
   auto m = LogMessages();
-  EXPECT_NE(std::find(m.begin(), m.end(), "MainJS=" + GameSettings::Inst->DevJSPath + "/main.js"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "MainJS=" + *GameSettings::Inst->DevJSPath + "/main.js"), m.end());
   EXPECT_EQ(m.back(), "Complete: TSMain.Init");
 }
 

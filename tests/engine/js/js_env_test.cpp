@@ -135,6 +135,58 @@ TEST_F(JsEnvTest, ModulesLoadOncePerLocationAndFailWithLoaderMessage) {
   }
 }
 
+TEST_F(JsEnvTest, ModuleErrorsAreReportedOnceWithTheirLocation) {
+  engine::LogCapture cap;
+  // Compile errors in the executed module, in a static import, a dynamic
+  // import and a text compiled for require: each names file:line and shows
+  // the source line with a caret under the column.
+  loader->files["syn.mjs"] = "const a = 1;\nlet x = ;\n";
+  loader->files["imp.mjs"] = "import './syn.mjs';";
+  loader->files["dyn.mjs"] = "await import('./syn.mjs');";
+  loader->files["link.mjs"] = "// first\nimport { nope } from './lib.mjs';";
+  loader->files["lib.mjs"] = "export const yes = 1;";
+  const std::string at_syn = "    at syn.mjs:2:9\nlet x = ;\n        ^";
+  struct Row {
+    std::string location, want;
+  } rows[] = {{"syn.mjs", at_syn},
+              {"imp.mjs", at_syn},
+              {"dyn.mjs", at_syn},
+              {"link.mjs", "    at link.mjs:2:10\nimport { nope } from './lib.mjs';\n         ^"}};
+  for (auto& r : rows) {
+    try {
+      env->ExecuteModule(r.location);
+      ADD_FAILURE() << r.location;
+    } catch (const js::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("SyntaxError: ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(r.want), std::string::npos) << r.location << ": " << e.what();
+    }
+  }
+  EXPECT_NE(Eval("try { __engine.compile('1 +\\n+ }', 'lib/req.js'); '' } catch (e) { e.stack }")
+                .find("    at lib/req.js:2:3\n+ }\n  ^"),
+            std::string::npos);
+  // A long line shows a window around the column.
+  loader->files["long.mjs"] = std::string(5000, ' ') + "let y = ;";
+  try {
+    env->ExecuteModule("long.mjs");
+    ADD_FAILURE();
+  } catch (const js::ScriptError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 400u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("    at long.mjs:1:5009\n...   "), std::string::npos) << e.what();
+  }
+  // A top-level throw and a top-level await that rejects: the caller's
+  // error, not an unhandled rejection as well.
+  loader->files["throw.mjs"] = "throw new Error('top throw');";
+  loader->files["tla.mjs"] = "await Promise.reject(new Error('top reject'));";
+  EXPECT_THROW(env->ExecuteModule("throw.mjs"), js::ScriptError);
+  EXPECT_THROW(env->ExecuteModule("tla.mjs"), js::ScriptError);
+  EXPECT_EQ(cap.Count("Unhandled promise rejection"), 0);
+  // One that rejects later stays unhandled and is reported once.
+  loader->files["later.mjs"] = "globalThis.fail = null; await new Promise((r, j) => { fail = j; });";
+  env->ExecuteModule("later.mjs");
+  Eval("fail(new Error('later reject'))");
+  EXPECT_EQ(cap.Count("Unhandled promise rejection"), 1);
+}
+
 TEST_F(JsEnvTest, UnhandledRejectionReachesLog) {
   engine::LogCapture cap;
   Eval("Promise.reject(new Error('nobody listens')); Promise.reject(1).catch(() => {});");

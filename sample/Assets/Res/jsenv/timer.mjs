@@ -1,8 +1,9 @@
-// Timers, pumped once per frame by the host.
+// Timers, pumped once per frame by the host on the engine's unscaled
+// clock (a manual clock drives them too).
 import jsenv from "./init.mjs";
 let nextId = 1;
 const timers = new Map();
-const now = () => Date.now();
+const now = () => jsenv.native.now();
 function add(fn, ms, args, repeat) {
   const id = nextId++;
   timers.set(id, { fn, ms: Math.max(0, Number(ms) || 0), at: now() + Math.max(0, Number(ms) || 0), args, repeat });
