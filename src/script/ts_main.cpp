@@ -11,7 +11,7 @@
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 #include "src/script/my_ts_loader.h"
 #include "src/shell/game_settings.h"
 

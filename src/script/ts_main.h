@@ -15,6 +15,7 @@
 
 #include "engine/js/env.h"
 #include "src/script/script_assets.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/singleton.h"
 #include "src/shell/updatable_mgr.h"
 
@@ -25,11 +26,6 @@ class InvalidOperationException : public std::runtime_error {
 };
 /// A requested file or script that is not there.
 class FileNotFoundException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-/// An exception out of a script tick or message delegate.
-class ScriptCallbackException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -2,11 +2,18 @@
 // fills them; all are empty at load.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/delegate.h"
 #include "engine/core/object.h"
+
+/// An exception out of a script tick or message delegate.
+class ScriptCallbackException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class CallTS {
  public:

@@ -1,8 +1,6 @@
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 
-#include <stdexcept>
-
-#include "src/script/ts_main.h"
+#include <string>
 
 void CallTS::CallHandleProtoReceive(int mainKey, int sonKey, engine::ByteArray bytes) {
   // A message before the script installed its handler is dropped.
