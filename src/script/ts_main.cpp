@@ -11,8 +11,8 @@
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
-#include "src/shell/call_ts.h"
 #include "src/script/my_ts_loader.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/game_settings.h"
 
 namespace {
