@@ -92,18 +92,23 @@ function(client_link_registered target)
   target_link_libraries(${target} PRIVATE ${_linked})
 endfunction()
 
-# At the end of the configuration: a plain library that lists a registering
-# one in its DEPS would copy its objects into an archive and hand its users
-# nothing, so that is an error.
-function(_client_check_registering_deps)
+# At the end of the configuration, over every library of the two helpers:
+# - a plain library that lists a registering one in its DEPS would copy its
+#   objects into an archive and hand its users nothing: an error;
+# - each library, all of its objects, is linked into an empty program with
+#   nothing but its DEPS (target link_alone_<lib>), so the build fails when a
+#   library needs something it does not declare.
+function(_client_check_libraries)
   get_property(_known GLOBAL PROPERTY CLIENT_REGISTERING_LIBRARIES)
   get_property(_plain GLOBAL PROPERTY CLIENT_PLAIN_LIBRARIES)
+  set(_linkable)
   foreach(_lib IN LISTS _plain)
     get_target_property(_type ${_lib} TYPE)
     if(_type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(_deps ${_lib} INTERFACE_LINK_LIBRARIES)
     else()
       get_target_property(_deps ${_lib} LINK_LIBRARIES)
+      list(APPEND _linkable ${_lib})
     endif()
     foreach(_d IN LISTS _deps)
       if(_d IN_LIST _known)
@@ -112,8 +117,22 @@ function(_client_check_registering_deps)
       endif()
     endforeach()
   endforeach()
+  if(CLIENT_FUZZ)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/link_alone/main.cpp "int main() { return 0; }\n")
+  add_library(link_alone_main OBJECT ${CMAKE_BINARY_DIR}/link_alone/main.cpp)
+  foreach(_lib IN LISTS _linkable _known)
+    add_executable(link_alone_${_lib} $<TARGET_OBJECTS:link_alone_main>)
+    set_target_properties(link_alone_${_lib} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_alone)
+    if(_lib IN_LIST _known)
+      client_link_registered(link_alone_${_lib} ${_lib})
+    else()
+      target_link_libraries(link_alone_${_lib} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")
+    endif()
+  endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _client_check_registering_deps)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _client_check_libraries)
 
 # client_test(NAME SOURCES ... [DEPS ...] [REGISTERED NAME... | ALL])
 # REGISTERED: the registering libraries to link (client_link_registered).

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -704,6 +705,8 @@ class FnOverload : public Overload {
         (void)self;
         return std::invoke(fn_, std::get<I>(args).get()...);
       } else {
+        // Only a member callback passes a receiver; never dereference none.
+        if (!self) throw std::logic_error("a member called without its object");
         return std::invoke(fn_, *static_cast<Self*>(self), std::get<I>(args).get()...);
       }
     };
