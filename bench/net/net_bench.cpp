@@ -26,7 +26,7 @@
 #include "src/net/game_socket_frame.h"
 #include "src/net/net_mgr.h"
 #include "src/net/socket_server.h"
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"

@@ -1,12 +1,13 @@
 // Declaring the script bindings of a class.
 //
 // A class's bindings sit in a file beside it, `foo_bindings.cpp`, compiled
-// into the folder's `<lib>_bindings` library (which depends on `<lib>` and
-// `engine_js`, and is linked whole-archive so the registrar stays in):
+// into the folder's `<lib>_bindings` library, a registering library (an
+// OBJECT library, so no registrar can be left out of a binary):
 //
 //   # CMakeLists.txt of the folder
-//   client_library(client_net_bindings SOURCES http_utils_bindings.cpp DEPS client_net engine_js)
-//   # tests / executables: client_test(... WHOLE client_net_bindings) or client_link_whole(...)
+//   client_registering_library(client_net_bindings SOURCES http_utils_bindings.cpp DEPS client_net engine_js)
+//   # tests / executables: client_test(... REGISTERED client_net_bindings)
+//   # or client_link_registered(target client_net_bindings)
 //
 // Worked example (src/net/http_utils_bindings.cpp):
 //

@@ -771,6 +771,8 @@ class FnOverload : public Overload {
         (void)self;
         return std::invoke(fn_, std::get<I>(args).get()...);
       } else {
+        // Only a member callback passes a receiver; never dereference none.
+        if (!self) throw std::logic_error("a member called without its object");
         return std::invoke(fn_, *static_cast<Self*>(self), std::get<I>(args).get()...);
       }
     };

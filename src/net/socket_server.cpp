@@ -23,7 +23,7 @@
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 #include "src/net/net_mgr.h"
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 

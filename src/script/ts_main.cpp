@@ -12,8 +12,8 @@
 #include "engine/core/device.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
-#include "src/script/call_ts.h"
 #include "src/script/my_ts_loader.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/game_settings.h"
 
 namespace {
@@ -59,6 +59,13 @@ std::vector<std::string> TSMain::JS_Files = {
     std::string(kBridgeName) + "/promises.mjs",  std::string(kBridgeName) + "/polyfill.mjs",
     std::string(kBridgeName) + "/nodepatch.mjs", std::string(kBridgeName) + "/dispose.mjs",
 };
+
+TSMain::TSMain() {
+  CallTS::host_hooks = {[] { return TSMain::HasInst() && TSMain::Inst()->disposePending(); },
+                        [] {
+                          if (TSMain::HasInst()) TSMain::Inst()->FinishPendingDispose();
+                        }};
+}
 
 TSMain::~TSMain() { Dispose(); }
 

@@ -15,6 +15,7 @@
 
 #include "engine/js/env.h"
 #include "src/script/script_assets.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/singleton.h"
 #include "src/shell/updatable_mgr.h"
 
@@ -28,11 +29,6 @@ class FileNotFoundException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-/// An exception out of a script tick or message delegate.
-class ScriptCallbackException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
  public:
@@ -43,7 +39,7 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   /// The base modules, in execution-cache order.
   static std::vector<std::string> JS_Files;
 
-  TSMain() = default;
+  TSMain();
   ~TSMain() override;
 
   /// Starts the host (the second-scene start-up calls it once); rethrows

@@ -1,7 +1,6 @@
-// Script bindings of the script host: TSMain, CallTS and BufferUtil.
+// Script bindings of the script host: TSMain and BufferUtil.
 #include "engine/js/bindings.h"
 #include "src/script/buffer_util.h"
-#include "src/script/call_ts.h"
 #include "src/script/ts_main.h"
 
 namespace js = engine::js;
@@ -20,16 +19,6 @@ ENGINE_JS_CLASS(TSMain, "TSMain") {
   c.Method("FixedUpdate", &TSMain::FixedUpdate);
   c.Method("LateUpdate", &TSMain::LateUpdate);
   c.Method("Dispose", &TSMain::Dispose);
-}
-
-ENGINE_JS_CLASS(CallTS, "CallTS") {
-  c.StaticProperty("GetUILang", &CallTS::GetUILang);
-  c.StaticProperty("GetLang", &CallTS::GetLang);
-  c.StaticProperty("GlobalUpdate", &CallTS::GlobalUpdate);
-  c.StaticProperty("GlobalFixedUpdate", &CallTS::GlobalFixedUpdate);
-  c.StaticProperty("GlobalLateUpdate", &CallTS::GlobalLateUpdate);
-  c.StaticProperty("HandleProtoReceive", &CallTS::HandleProtoReceive);
-  c.StaticMethod("CallHandleProtoReceive", &CallTS::CallHandleProtoReceive);
 }
 
 ENGINE_JS_CLASS(BufferUtil, "BufferUtil") {

@@ -1,11 +1,7 @@
 // Script bindings of GameSettings, GlobalVar and GameConst.
+#include "engine/assets/package.h"
 #include "engine/js/bindings.h"
 #include "src/shell/game_settings.h"
-
-#if __has_include("engine/assets/package.h")
-#include "engine/assets/package.h"
-#define CLIENT_HAS_PACKAGE 1
-#endif
 
 namespace engine::js {
 // Fonts travel as plain objects {name}.
@@ -76,7 +72,6 @@ ENGINE_JS_CLASS(GameSettings, "GameSettings") {
 ENGINE_JS_CLASS(GlobalVar, "GlobalVar") {
   c.Constructor<>();
   c.StaticProperty("FPS", &GlobalVar::FPS);
-#ifdef CLIENT_HAS_PACKAGE
   c.StaticProperty(
       "MainAssetsPackage", [] { return engine::Object(GlobalVar::MainAssetsPackage); },
       [](const engine::Object& o) {
@@ -88,10 +83,6 @@ ENGINE_JS_CLASS(GlobalVar, "GlobalVar") {
           throw std::invalid_argument("MainAssetsPackage: not a content package");
         }
       });
-#else
-  c.StaticProperty(
-      "MainAssetsPackage", [] { return engine::Object(); }, [](const engine::Object&) {});
-#endif
   c.StaticProperty("R5VStaticVer", &GlobalVar::R5VStaticVer);
   c.StaticProperty("DeviceModel", &GlobalVar::DeviceModel);
   c.StaticProperty("DeviceUniqueID", &GlobalVar::DeviceUniqueID);

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "src/net/net_mgr.h"
 #include "src/net/socket_server.h"
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"

@@ -1,7 +1,12 @@
 // Each bound type's call-back count (constructor, methods, getters and
-// setters) against the script interface's table. Extend kTable as types
-// land; a listed type that is not linked into this binary is skipped.
+// setters) against the script interface's table. The binary links every
+// registering library, so a listed type missing from the registry means its
+// bindings were left out of the link; a registered type missing from the
+// table is a binding nobody counted.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include "engine/js/types.h"
 #include "tests/engine/js/mem_loader.h"
@@ -13,41 +18,62 @@ struct Row {
   int callbacks;
 };
 constexpr Row kTable[] = {
+    // The client's own types.
+    {"AbstractGameObjectHolder", 36},
+    {"AssetMgr", 20},
+    {"BubbleConfig", 5},
+    {"BubbleData", 9},
     {"BufferUtil", 6},
     {"CallTS", 14},
+    {"CellConfig", 21},
+    {"ConfigUtility", 15},
+    {"EditorBaseConfig", 19},
     {"EventCenter", 5},
     {"FightEvent", 9},
     {"GameConst", 5},
     {"GameSettings", 69},
     {"GlobalVar", 23},
+    {"HttpResult", 7},
+    {"HttpUtils", 3},
     {"Log", 4},
+    {"MapConfig", 19},
+    {"MapData", 15},
+    {"NetMgr", 7},
+    {"PortalConfig", 7},
+    {"PortalData", 9},
+    {"QuvinLoader", 1},
     {"TSEvent", 9},
     {"TSMain", 14},
-    // Other folders add their rows here (ConfigUtility 15, HttpUtils 3,
-    // NetMgr 7, HttpResult 7, MapConfig 19, ...) and link their bindings into this test.
-
-    // Config utility, map records, holder base and UI loader (tests/bindings).
-    {"ConfigUtility", 15},
-    {"MapConfig", 19},
-    {"CellConfig", 21},
-    {"PortalConfig", 7},
     {"TriggerConfig", 7},
-    {"BubbleConfig", 5},
-    {"EditorBaseConfig", 19},
-    {"MapData", 15},
-    {"PortalData", 9},
-    {"BubbleData", 9},
     {"TriggerData", 5},
-    {"AbstractGameObjectHolder", 36},
-    {"QuvinLoader", 1},
-    {"AssetMgr", 20},
+    // Records and engine types bound beside them.
+    {"Asset", 2},
+    {"AudioClip", 4},
+    {"CellData", 41},
+    {"CellOffset", 6},
+    {"GameObjectTemplate", 1},
+    {"RefObject", 2},
+    {"Scene", 5},
+    {"TextAsset", 3},
+    {"Texture2D", 3},
 };
+
+TEST(BindingTable, EveryBoundTypeIsLinked) {
+  for (const Row& r : kTable)
+    EXPECT_NE(engine::js::Registry::ByName(r.type), nullptr) << r.type << ": its bindings are not linked";
+}
+
+TEST(BindingTable, EveryRegisteredTypeHasARow) {
+  std::set<std::string> listed;
+  for (const Row& r : kTable) listed.insert(r.type);
+  for (const engine::js::TypeInfo* t : engine::js::Registry::All())
+    EXPECT_TRUE(listed.count(t->name)) << t->name << " is bound but has no row";
+}
 
 TEST(BindingTable, CallbackCountsMatchTheInterfaceTable) {
   engine::js::JsEnv env(std::make_shared<MemLoader>());
-  int checked = 0;
   for (const Row& r : kTable) {
-    if (!engine::js::Registry::ByName(r.type)) continue;
+    if (!engine::js::Registry::ByName(r.type)) continue;  // reported above
     const engine::js::TypeRecord* rec = env.TypeRecordOf(r.type);
     ASSERT_NE(rec, nullptr) << r.type;
     EXPECT_EQ(rec->CallbackCount(), r.callbacks) << r.type;
@@ -57,9 +83,7 @@ TEST(BindingTable, CallbackCountsMatchTheInterfaceTable) {
       EXPECT_EQ(m.mode, engine::js::kFastBinding) << r.type << "." << key;
       EXPECT_EQ(key, m.IsStatic ? m.Name + "_static" : m.Name) << r.type;
     }
-    ++checked;
   }
-  EXPECT_GE(checked, 10);
 }
 
 TEST(BindingTable, StaticsCarryTheSuffixAndNonPublicMembersAreAbsent) {

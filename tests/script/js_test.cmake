@@ -1,36 +1,32 @@
 # JavaScript tests run by the script host's test runner.
 #
-# client_js_runner(NAME [WHOLE bindings-libs...]): a runner executable with
-#   the given binding libraries linked in (besides the shell's and the
-#   script host's).
+# client_js_runner(NAME [SOURCES extra.cpp...] [REGISTERED libs...]): a runner
+#   executable with the given registering libraries linked in (besides the
+#   shell's bindings and the script host with its bindings).
 # client_js_test(NAME FILE file.mjs [ROOT folder] [RUNNER runner-target]):
 #   one CTest case running FILE (an ES module; see runner/js_test_runner.cpp);
 #   ROOT defaults to FILE's folder, RUNNER to js_test_runner.
 set(CLIENT_JS_RUNNER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/runner/js_test_runner.cpp CACHE INTERNAL "")
 
-# client_js_link_bindings(TARGET libs...): links the script host and the
-# binding libraries as one whole-archive group (separate groups lose all
-# but the first with CMake 3.25 here).
-function(client_js_link_bindings target)
-  set(_whole client_script client_script_bindings client_shell_bindings ${ARGN})
-  list(REMOVE_DUPLICATES _whole)
-  string(REPLACE ";" "," _whole "${_whole}")
-  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_whole}>")
-endfunction()
-
 function(client_js_runner name)
-  cmake_parse_arguments(A "" "" "WHOLE" ${ARGN})
-  if(CLIENT_FUZZ OR NOT TARGET client_script)
+  cmake_parse_arguments(A "" "" "SOURCES;REGISTERED" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "client_js_runner(${name}): unexpected ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  if(CLIENT_FUZZ)
     return()
   endif()
-  add_executable(${name} ${CLIENT_JS_RUNNER_SOURCE})
+  add_executable(${name} ${CLIENT_JS_RUNNER_SOURCE} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE engine_js engine_core client_shell)
-  client_js_link_bindings(${name} ${A_WHOLE})
+  client_link_registered(${name} client_script_bindings client_shell_bindings ${A_REGISTERED})
 endfunction()
 
 function(client_js_test name)
   cmake_parse_arguments(A "" "FILE;ROOT;RUNNER" "" ${ARGN})
-  if(CLIENT_FUZZ OR NOT TARGET client_script)
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "client_js_test(${name}): unexpected ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  if(CLIENT_FUZZ)
     return()
   endif()
   if(NOT A_RUNNER)

@@ -8,8 +8,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "src/script/call_ts.h"
 #include "src/script/ts_main.h"
+#include "src/shell/call_ts.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"

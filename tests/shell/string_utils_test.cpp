@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/script/call_ts.h"
+#include "src/shell/call_ts.h"
 
 namespace {
 

@@ -22,7 +22,7 @@ struct Probe : engine::RefObject {
 
   Probe() = default;
   explicit Probe(int v) : value(v) {}
-  Probe(const std::string& n, int v) : name(n), value(v) {}
+  Probe(const std::string& n, int v) : value(v), name(n) {}
 
   static int Twice(int x) { return x * 2; }
   static int64_t Big(int64_t x) { return x + 1; }
