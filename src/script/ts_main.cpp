@@ -270,7 +270,7 @@ void TSMain::StopTick() {
 }
 
 void TSMain::Update(float dt) {
-  if (!CallTS::GlobalUpdate || _disposePending) return;
+  if (!CallTS::GlobalUpdate || _disposePending || ScriptStopped()) return;
   try {
     CallTS::GlobalUpdate(dt);
   } catch (const std::exception& e) {
@@ -281,7 +281,7 @@ void TSMain::Update(float dt) {
 }
 
 void TSMain::FixedUpdate(float dt) {
-  if (!CallTS::GlobalFixedUpdate || _disposePending) return;
+  if (!CallTS::GlobalFixedUpdate || _disposePending || ScriptStopped()) return;
   try {
     CallTS::GlobalFixedUpdate(dt);
   } catch (const std::exception& e) {
@@ -292,7 +292,7 @@ void TSMain::FixedUpdate(float dt) {
 }
 
 void TSMain::LateUpdate(float dt) {
-  if (!CallTS::GlobalLateUpdate || _disposePending) return;
+  if (!CallTS::GlobalLateUpdate || _disposePending || ScriptStopped()) return;
   try {
     CallTS::GlobalLateUpdate(dt);
   } catch (const std::exception& e) {

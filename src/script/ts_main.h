@@ -73,6 +73,8 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   /// Filled by the start view: sets its status text.
   static inline std::function<void(const std::string&)> StatusTextHook;
   engine::js::JsEnv* env() const { return _jsEnv.get(); }
+  /// A signal or a full heap stopped the script; ticks then do nothing.
+  bool ScriptStopped() const { return _jsEnv && _jsEnv->stopped(); }
   const std::string& startupStep() const { return _startupStep; }
   const std::optional<std::string>& startupLogPath() const { return _startupLogPath; }
   bool HasCache() const { return _jsDict.has_value(); }
