@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -436,6 +437,17 @@ System& S() {
 }
 
 }  // namespace
+
+// Pending loads of every package, for tests' tear-down checks.
+ENGINE_LIVE_COUNTER("package operations", [] {
+  size_t n = 0;
+  for (auto& [name, p] : S().packages) n += p->PendingOperations();
+  if (auto& d = S().default_package) {
+    auto it = S().packages.find(d->PackageName());
+    if (it == S().packages.end() || it->second != d) n += d->PendingOperations();
+  }
+  return n;
+})
 
 void Assets::Initialize() {
   System& s = S();

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -240,6 +241,7 @@ engine::Task<HttpResult> HttpUtils::Post(const std::string& url, const std::opti
 }
 
 size_t HttpUtils::ActiveRequests() { return P().active.size(); }
+ENGINE_LIVE_COUNTER("HTTP requests", [] { return HttpUtils::ActiveRequests(); })
 
 std::string HttpUtils::EncodeForm(const HttpFields& fields) {
   static const char* kHex = "0123456789ABCDEF";

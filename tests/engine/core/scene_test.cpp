@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "tests/support/world_fixture.h"
 
 using namespace engine;
 
@@ -40,15 +41,11 @@ struct SelfDestroyer : Behaviour {
   }
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public test_support::WorldFixture {
  protected:
   void SetUp() override {
-    Application::Get().Reset();
+    WorldFixture::SetUp();
     g_events.clear();
-  }
-  void TearDown() override {
-    Application::Get().Reset();
-    EXPECT_EQ(GameObject::LiveCount(), 0u);
   }
 };
 
