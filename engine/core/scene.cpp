@@ -244,6 +244,8 @@ void GameObject::DestroyNow() {
       }
     }
   }
+  // A child made by an OnDestroy above goes too, or it would outlive its parent.
+  while (!children_.empty()) children_.back()->DestroyNow();
   for (auto& c : components_) {
     c->destroyed_ = true;
     UnregisterSlot(c->id_);
