@@ -47,6 +47,17 @@ void BM_ResolveAndDynamicCast(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveAndDynamicCast);
 
+// What every object pays for its transform component.
+void BM_CreateAndDestroyObject(benchmark::State& state) {
+  engine::Application::Get().Reset();
+  for (auto _ : state) {
+    auto* go = engine::GameObject::Create("go");
+    go->SetLocalPosition({1, 2, 3});
+    engine::GameObject::Destroy(go);
+  }
+}
+BENCHMARK(BM_CreateAndDestroyObject);
+
 }  // namespace
 
 BENCHMARK_MAIN();

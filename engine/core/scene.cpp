@@ -209,9 +209,8 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->id_ = RegisterSlot(go, true);
-  go->transform_.reset(new Transform());
   go->transform_->game_object_ = go;
-  go->transform_->id_ = RegisterSlot(go->transform_.get(), false);
+  go->transform_->id_ = RegisterSlot(go->transform_, false);
   W().owned[go->id_.index] = std::move(owned);
   if (parent) {
     go->parent_ = parent;
@@ -271,7 +270,7 @@ void GameObject::DestroyNow() {
 void GameObject::DestroyComponent(Component* c) {
   if (!c || c->destroyed_ || !c->game_object_) return;
   GameObject* go = c->game_object_;
-  ERR_FAIL_COND(c == go->transform_.get(), "the transform of " + go->name_ + " cannot be destroyed");
+  ERR_FAIL_COND(c == go->transform_, "the transform of " + go->name_ + " cannot be destroyed");
   if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_) {
     detail::CallbackScope scope;
     try {
@@ -365,11 +364,15 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   t->local_scale_ = old.local_scale_;
   old.destroyed_ = true;
   UnregisterSlot(old.id_);
-  std::unique_ptr<Transform> previous = std::exchange(transform_, std::move(t));
-  transform_->OnReplaced(*previous);
-  // Freed like any destroyed component: a call-back may still be using it.
-  W().deferred_components.push_back(std::move(previous));
-  detail::FreeDeferred();
+  transform_ = t.get();
+  std::unique_ptr<Transform> previous = std::exchange(derived_transform_, std::move(t));
+  transform_->OnReplaced(old);
+  // A replaced derived one is freed like any destroyed component: a
+  // call-back may still be using it.
+  if (previous) {
+    W().deferred_components.push_back(std::move(previous));
+    detail::FreeDeferred();
+  }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

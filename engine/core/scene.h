@@ -233,7 +233,7 @@ class GameObject {
   bool IsChildOf(const GameObject* other) const;
 
   /// The transform component (a derived one once added).
-  Transform* transform() const { return transform_.get(); }
+  Transform* transform() const { return transform_; }
   Vector3 localPosition() const { return transform_->local_position_; }
   void SetLocalPosition(Vector3 p) { transform_->local_position_ = p; }
   Quaternion localRotation() const { return transform_->local_rotation_; }
@@ -261,7 +261,7 @@ class GameObject {
   Component* AddComponentByName(std::string_view type, const nlohmann::json& fields = {});
   template <class T>
   T* GetComponent() const {
-    if constexpr (std::is_base_of_v<Transform, T>) return dynamic_cast<T*>(transform_.get());
+    if constexpr (std::is_base_of_v<Transform, T>) return dynamic_cast<T*>(transform_);
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -271,7 +271,7 @@ class GameObject {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     if constexpr (std::is_base_of_v<Transform, T>) {
-      if (auto* t = dynamic_cast<T*>(transform_.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(transform_)) out.push_back(t);
       return out;
     }
     for (auto& c : components_)
@@ -314,7 +314,11 @@ class GameObject {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::unique_ptr<Transform> transform_;
+  // The plain transform lives in the object (no allocation of its own); a
+  // derived one replacing it is owned here.
+  Transform plain_transform_;
+  std::unique_ptr<Transform> derived_transform_;
+  Transform* transform_ = &plain_transform_;
 };
 
 /* DOCUMENTS */
