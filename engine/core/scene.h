@@ -169,7 +169,6 @@ class Transform : public Component {
 
  private:
   friend class GameObject;
-  friend GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent);
   Vector3 local_position_;
   Quaternion local_rotation_;
   Vector3 local_scale_{1, 1, 1};
