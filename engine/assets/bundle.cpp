@@ -83,6 +83,14 @@ BundleReader::BundleReader(std::unique_ptr<Stream> stream) : stream_(std::move(s
       throw BundleFormatError("duplicate path in bundle: " + entries_[i].path);
 }
 
+StatusOr<std::unique_ptr<BundleReader>> BundleReader::Open(std::unique_ptr<Stream> stream) {
+  try {
+    return std::make_unique<BundleReader>(std::move(stream));
+  } catch (const std::exception& e) {
+    return DataLoss(e.what());
+  }
+}
+
 const BundleEntry* BundleReader::Find(std::string_view path) const {
   auto it = by_path_.find(path);
   return it == by_path_.end() ? nullptr : &entries_[it->second];

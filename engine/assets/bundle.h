@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/assets/stream.h"
+#include "engine/core/status.h"
 
 namespace engine {
 
@@ -54,6 +55,8 @@ class BundleReader {
  public:
   /// Reads and checks the header and index; raises BundleFormatError.
   explicit BundleReader(std::unique_ptr<Stream> stream);
+  /// The same, answering a format or stream error's text as a kDataLoss Status.
+  static StatusOr<std::unique_ptr<BundleReader>> Open(std::unique_ptr<Stream> stream);
 
   const std::vector<BundleEntry>& entries() const { return entries_; }
   /// The entry of an asset path, or null.

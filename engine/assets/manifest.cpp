@@ -115,6 +115,14 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
   return m;
 }
 
+StatusOr<PackageManifest> PackageManifest::TryParse(std::string_view text) {
+  try {
+    return Parse(text);
+  } catch (const ManifestError& e) {
+    return DataLoss(e.what());
+  }
+}
+
 void PackageManifest::Index() {
   asset_index_.clear();
   bundle_index_.clear();

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/status.h"
+
 namespace engine {
 
 /// A manifest that cannot be used (bad JSON, missing fields, unsafe names).
@@ -52,6 +54,8 @@ class PackageManifest {
  public:
   /// Parses and checks a manifest; raises ManifestError.
   static PackageManifest Parse(std::string_view json_text);
+  /// The same, answering the ManifestError's text as a kDataLoss Status.
+  static StatusOr<PackageManifest> TryParse(std::string_view json_text);
 
   int format = 1;
   std::string package;

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/crypto.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -50,25 +52,19 @@ void ResourceDownloader::BeginDownload() {
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
+Status ReadWholeFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open file: " + path;
-    return false;
-  }
+  if (!in) return NotFound("cannot open file: " + path);
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read file: " + path;
-    return false;
-  }
+  if (in.bad()) return Unavailable("cannot read file: " + path);
   out = std::move(ss).str();
-  return true;
+  return OkStatus();
 }
 
-// The real path of `rel` under `root`, or "" with `error` when a link takes
-// it out of the folder: a package opens its own files only.
-std::string InsideFolder(const std::string& root, const std::string& rel, std::string& error) {
+// The real path of `rel` under `root`, or an error when a link takes it out
+// of the folder: a package opens its own files only.
+StatusOr<std::string> InsideFolder(const std::string& root, const std::string& rel) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path base = fs::weakly_canonical(root, ec);
@@ -79,13 +75,13 @@ std::string InsideFolder(const std::string& root, const std::string& rel, std::s
     for (auto b = base.begin(); b != base.end() && inside; ++b, ++r) inside = r != real.end() && *r == *b;
     if (inside && r != real.end()) return real.string();
   }
-  error = "file leaves the package folder: " + root + "/" + rel;
-  return "";
+  return InvalidArgument("file leaves the package folder: " + root + "/" + rel);
 }
 
-bool ReadPackageFile(const std::string& root, const std::string& rel, std::string& out, std::string& error) {
-  std::string real = InsideFolder(root, rel, error);
-  return !real.empty() && ReadWholeFile(real, out, error);
+Status ReadPackageFile(const std::string& root, const std::string& rel, std::string& out) {
+  StatusOr<std::string> real = InsideFolder(root, rel);
+  if (!real.ok()) return real.status();
+  return ReadWholeFile(*real, out);
 }
 
 std::string Trim(std::string s) {
@@ -124,12 +120,12 @@ ResourcePackage::~ResourcePackage() = default;
 /* SET-UP */
 
 Task<OperationResult> ResourcePackage::InitializeAsync(InitializeParameters params) {
-  return Ready(Initialize(std::move(params)));
+  return Ready(OperationResult(Initialize(std::move(params))));
 }
 
 OperationResult ResourcePackage::Initialize(InitializeParameters params) {
-  if (destroyed_) return {false, "package destroyed"};
-  if (manifest_) return {false, "package " + name_ + " is already initialized"};
+  if (destroyed_) return Cancelled("package destroyed");
+  if (manifest_) return FailedPrecondition("package " + name_ + " is already initialized");
   params_ = std::move(params);
   switch (params_.playMode) {
     case EPlayMode::EditorSimulateMode:
@@ -138,45 +134,40 @@ OperationResult ResourcePackage::Initialize(InitializeParameters params) {
       return InitOffline();
     case EPlayMode::HostPlayMode:
     case EPlayMode::WebPlayMode:
-      return {false, std::string("play mode not supported yet: ") + PlayModeName(params_.playMode)};
+      return Unsupported(std::string("play mode not supported yet: ") + PlayModeName(params_.playMode));
   }
-  return {false, "unknown play mode: " + std::to_string(static_cast<int>(params_.playMode))};
+  return InvalidArgument("unknown play mode: " + std::to_string(static_cast<int>(params_.playMode)));
 }
 
-OperationResult ResourcePackage::InitSimulate() {
-  if (params_.simulateManifestPath.empty()) return {false, "editor simulation needs a simulated manifest"};
-  std::string text, err;
-  if (!ReadWholeFile(params_.simulateManifestPath, text, err)) return {false, err};
-  try {
-    auto m = std::make_unique<PackageManifest>(PackageManifest::Parse(text));
-    if (m->package != name_) return {false, "manifest is for package " + m->package + ", not " + name_};
-    manifest_ = std::move(m);
-  } catch (const ManifestError& e) {
-    return {false, std::string("bad manifest: ") + e.what()};
-  }
+Status ResourcePackage::InitSimulate() {
+  if (params_.simulateManifestPath.empty())
+    return InvalidArgument("editor simulation needs a simulated manifest");
+  std::string text;
+  RETURN_IF_ERROR(ReadWholeFile(params_.simulateManifestPath, text));
+  auto m = PackageManifest::TryParse(text);
+  if (!m.ok()) return DataLoss("bad manifest: " + m.status().message());
+  if (m->package != name_) return DataLoss("manifest is for package " + m->package + ", not " + name_);
+  manifest_ = std::make_unique<PackageManifest>(std::move(m).value());
   root_ = !params_.simulateSourceRoot.empty()
               ? params_.simulateSourceRoot
               : std::filesystem::path(params_.simulateManifestPath).parent_path().string();
-  return {true, ""};
+  return OkStatus();
 }
 
-OperationResult ResourcePackage::InitOffline() {
+Status ResourcePackage::InitOffline() {
   root_ = !params_.buildinRoot.empty() ? params_.buildinRoot
                                        : Application::Get().streamingAssetsPath() + "/" + name_;
-  std::string version, text, err;
-  if (!ReadPackageFile(root_, name_ + ".version", version, err)) return {false, err};
+  std::string version, text;
+  RETURN_IF_ERROR(ReadPackageFile(root_, name_ + ".version", version));
   version = Trim(version);
-  if (!IsSafeFileName(version)) return {false, "bad package version: " + version};
-  if (!ReadPackageFile(root_, name_ + "_" + version + ".json", text, err)) return {false, err};
-  try {
-    auto m = std::make_unique<PackageManifest>(PackageManifest::Parse(text));
-    if (m->package != name_) return {false, "manifest is for package " + m->package + ", not " + name_};
-    if (m->version != version) return {false, "manifest version " + m->version + " differs from " + version};
-    manifest_ = std::move(m);
-  } catch (const ManifestError& e) {
-    return {false, std::string("bad manifest: ") + e.what()};
-  }
-  return {true, ""};
+  if (!IsSafeFileName(version)) return DataLoss("bad package version: " + version);
+  RETURN_IF_ERROR(ReadPackageFile(root_, name_ + "_" + version + ".json", text));
+  auto m = PackageManifest::TryParse(text);
+  if (!m.ok()) return DataLoss("bad manifest: " + m.status().message());
+  if (m->package != name_) return DataLoss("manifest is for package " + m->package + ", not " + name_);
+  if (m->version != version) return DataLoss("manifest version " + m->version + " differs from " + version);
+  manifest_ = std::make_unique<PackageManifest>(std::move(m).value());
+  return OkStatus();
 }
 
 std::string ResourcePackage::GetPackageVersion() const { return manifest_ ? manifest_->version : ""; }
@@ -184,23 +175,25 @@ std::string ResourcePackage::GetPackageVersion() const { return manifest_ ? mani
 Task<VersionResult> ResourcePackage::RequestPackageVersionAsync(bool appendTimeTicks, int timeout) {
   (void)appendTimeTicks;
   (void)timeout;
-  if (!manifest_) return Ready(VersionResult{false, "", "package " + name_ + " is not initialized"});
+  if (!manifest_) return Ready(VersionResult(FailedPrecondition("package " + name_ + " is not initialized")));
   if (params_.playMode == EPlayMode::OfflinePlayMode) {
-    std::string v, err;
-    if (!ReadPackageFile(root_, name_ + ".version", v, err)) return Ready(VersionResult{false, "", err});
-    return Ready(VersionResult{true, Trim(v), ""});
+    std::string v;
+    if (Status st = ReadPackageFile(root_, name_ + ".version", v); !st.ok())
+      return Ready(VersionResult(std::move(st)));
+    return Ready(VersionResult(Trim(v)));
   }
-  return Ready(VersionResult{true, manifest_->version, ""});
+  return Ready(VersionResult(manifest_->version));
 }
 
 Task<OperationResult> ResourcePackage::UpdatePackageManifestAsync(std::string version, bool autoSaveVersion,
                                                                   int timeout) {
   (void)autoSaveVersion;
   (void)timeout;
-  if (!manifest_) return Ready(OperationResult{false, "package " + name_ + " is not initialized"});
-  if (version == manifest_->version) return Ready(OperationResult{true, ""});
-  return Ready(
-      OperationResult{false, "no manifest of version " + version + " in " + PlayModeName(params_.playMode)});
+  if (!manifest_)
+    return Ready(OperationResult(FailedPrecondition("package " + name_ + " is not initialized")));
+  if (version == manifest_->version) return Ready(OperationResult(OkStatus()));
+  return Ready(OperationResult(
+      NotFound("no manifest of version " + version + " in " + PlayModeName(params_.playMode))));
 }
 
 std::shared_ptr<ResourceDownloader> ResourcePackage::CreateResourceDownloader(int downloadingMaxNumber,
@@ -230,76 +223,72 @@ bool ResourcePackage::IsLoaded(std::string_view location) const {
 /* LOADS */
 
 AssetResult ResourcePackage::LoadAssetSync(const std::string& location, std::string_view type) {
-  return LoadNow(location, type);
+  return AssetResult(LoadNow(location, type));
 }
 
-AssetResult ResourcePackage::LoadNow(const std::string& location, std::string_view type) {
-  if (destroyed_) return {false, nullptr, "package destroyed"};
-  if (!IsSafeLocation(location)) return {false, nullptr, "location leaves the package root: " + location};
-  if (!manifest_) return {false, nullptr, "package " + name_ + " is not initialized"};
+StatusOr<std::shared_ptr<Asset>> ResourcePackage::LoadNow(const std::string& location,
+                                                          std::string_view type) {
+  if (destroyed_) return Cancelled("package destroyed");
+  if (!IsSafeLocation(location)) return InvalidArgument("location leaves the package root: " + location);
+  if (!manifest_) return FailedPrecondition("package " + name_ + " is not initialized");
   const AssetInfo* info = manifest_->FindAsset(location);
-  if (!info) return {false, nullptr, "asset not found: " + location};
+  if (!info) return NotFound("asset not found: " + location);
   if (!AssetRegistry::IsA(info->type, type))
-    return {false, nullptr,
-            "asset type mismatch: " + location + " is a " + info->type + ", not a " + std::string(type)};
+    return InvalidArgument("asset type mismatch: " + location + " is a " + info->type + ", not a " +
+                           std::string(type));
   auto it = loaded_.find(location);
-  if (it != loaded_.end()) return {true, it->second, ""};
-  AssetResult r = LoadUncached(*info);
-  if (r.success) loaded_.emplace(location, r.asset);
+  if (it != loaded_.end()) return it->second;
+  auto r = LoadUncached(*info);
+  if (r.ok()) loaded_.emplace(location, *r);
   return r;
 }
 
-AssetResult ResourcePackage::LoadUncached(const AssetInfo& info) {
+StatusOr<std::shared_ptr<Asset>> ResourcePackage::LoadUncached(const AssetInfo& info) {
   auto data = std::make_shared<std::string>();
-  std::string err;
   if (info.bundle.empty()) {
     if (params_.playMode != EPlayMode::EditorSimulateMode)
-      return {false, nullptr, "asset " + info.location + " has no bundle"};
+      return DataLoss("asset " + info.location + " has no bundle");
     std::string rel = info.path;
     const std::string& root = manifest_->assetRoot;
     if (!root.empty() && rel.size() > root.size() && rel.compare(0, root.size(), root) == 0 &&
         rel[root.size()] == '/')
       rel = rel.substr(root.size() + 1);
-    if (!ReadPackageFile(root_, rel, *data, err)) return {false, nullptr, err};
+    RETURN_IF_ERROR(ReadPackageFile(root_, rel, *data));
   } else {
     const BundleInfo* b = manifest_->FindBundle(info.bundle);
-    Bundle* bundle = b ? OpenBundle(*b, err) : nullptr;
-    if (!bundle) return {false, nullptr, b ? err : "unknown bundle " + info.bundle};
-    const BundleEntry* e = bundle->reader->Find(info.path);
-    if (!e) return {false, nullptr, "bundle " + info.bundle + " lacks " + info.path};
+    if (!b) return NotFound("unknown bundle " + info.bundle);
+    StatusOr<Bundle*> bundle = OpenBundle(*b);
+    if (!bundle.ok()) return bundle.status();
+    const BundleEntry* e = (*bundle)->reader->Find(info.path);
+    if (!e) return DataLoss("bundle " + info.bundle + " lacks " + info.path);
     if (e->type != info.type)
-      return {false, nullptr,
-              "bundle " + info.bundle + " holds " + info.path + " as " + e->type + ", not " + info.type};
+      return DataLoss("bundle " + info.bundle + " holds " + info.path + " as " + e->type + ", not " +
+                      info.type);
     try {
-      bundle->reader->Read(*e, *data);
+      (*bundle)->reader->Read(*e, *data);
     } catch (const std::exception& ex) {
-      return {false, nullptr, "cannot read " + info.path + " from " + info.bundle + ": " + ex.what()};
+      return Unavailable("cannot read " + info.path + " from " + info.bundle + ": " + ex.what());
     }
   }
   try {
-    auto obj = AssetRegistry::Load({info.location, info.type, std::move(data)});
-    return {true, std::move(obj), ""};
+    return AssetRegistry::Load({info.location, info.type, std::move(data)});
   } catch (const std::exception& ex) {
-    return {false, nullptr, "cannot load " + info.location + ": " + ex.what()};
+    return DataLoss("cannot load " + info.location + ": " + ex.what());
   }
 }
 
-ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::string& error) {
+StatusOr<ResourcePackage::Bundle*> ResourcePackage::OpenBundle(const BundleInfo& b) {
   auto it = bundles_.find(b.name);
   if (it != bundles_.end()) return it->second.get();
-  std::string path = InsideFolder(root_, b.name, error);
-  if (path.empty()) return nullptr;
+  StatusOr<std::string> real = InsideFolder(root_, b.name);
+  if (!real.ok()) return real.status();
+  const std::string& path = *real;
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = "bundle file missing: " + root_ + "/" + b.name;
-    return nullptr;
-  }
-  if (size != b.size) {
-    error = "bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " +
-            std::to_string(b.size);
-    return nullptr;
-  }
+  if (ec) return NotFound("bundle file missing: " + root_ + "/" + b.name);
+  if (size != b.size)
+    return DataLoss("bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " +
+                    std::to_string(b.size));
   try {
     std::unique_ptr<Stream> stream;
     uint32_t crc = b.crc32;
@@ -314,25 +303,22 @@ ResourcePackage::Bundle* ResourcePackage::OpenBundle(const BundleInfo& b, std::s
       uint32_t c = 0;
       stream->SetPosition(0);
       while (size_t n = stream->Read(buf.data(), buf.size())) c = Crc32(buf.data(), n, c);
-      if (c != crc) {
-        error = "bundle " + b.name + " fails its CRC check";
-        return nullptr;
-      }
+      if (c != crc) return DataLoss("bundle " + b.name + " fails its CRC check");
     } else {
-      // No CRC to check: the SHA-256 of the file as stored is the check.
-      std::string stored;
-      if (!ReadWholeFile(path, stored, error)) return nullptr;
-      if (Sha256Hex(stored) != b.sha256) {
-        error = "bundle " + b.name + " fails its SHA-256 check";
-        return nullptr;
-      }
+      // No CRC to check: the SHA-256 of the file as stored is the check,
+      // read in pieces so a large bundle is never held whole.
+      FileStream stored(path);
+      crypto::Digest digest(crypto::DigestType::Sha256);
+      std::vector<uint8_t> buf(64 * 1024);
+      while (size_t n = stored.Read(buf.data(), buf.size())) digest.Update(buf.data(), n);
+      if (crypto::HexEncode(digest.Final()) != b.sha256)
+        return DataLoss("bundle " + b.name + " fails its SHA-256 check");
     }
     auto bundle = std::make_unique<Bundle>();
     bundle->reader = std::make_unique<BundleReader>(std::move(stream));
     return bundles_.emplace(b.name, std::move(bundle)).first->second.get();
   } catch (const std::exception& ex) {
-    error = "cannot open bundle " + b.name + ": " + ex.what();
-    return nullptr;
+    return DataLoss("cannot open bundle " + b.name + ": " + ex.what());
   }
 }
 
@@ -342,7 +328,7 @@ Task<AssetResult> ResourcePackage::LoadAssetAsync(const std::string& location, s
     auto it = loaded_.find(location);
     if (it != loaded_.end() && manifest_) {
       const AssetInfo* info = manifest_->FindAsset(location);
-      if (info && AssetRegistry::IsA(info->type, type)) return Ready(AssetResult{true, it->second, ""});
+      if (info && AssetRegistry::IsA(info->type, type)) return Ready(AssetResult(it->second));
     }
   }
   auto op = std::make_unique<Op>();
@@ -351,7 +337,7 @@ Task<AssetResult> ResourcePackage::LoadAssetAsync(const std::string& location, s
   op->type = std::string(type);
   Task<AssetResult> t = op->asset.task();
   if (destroyed_) {
-    op->asset.SetResult({false, nullptr, "package destroyed"});
+    op->asset.SetResult(AssetResult(Cancelled("package destroyed")));
     return t;
   }
   Enqueue(std::move(op));
@@ -366,7 +352,7 @@ std::shared_ptr<SceneOperation> ResourcePackage::LoadSceneAsync(const std::strin
   sop->mode_ = mode;
   sop->suspend_ = suspendLoad;
   if (destroyed_) {
-    sop->source_.SetResult({false, {}, "package destroyed"});
+    sop->source_.SetResult(SceneResult(Cancelled("package destroyed")));
     return sop;
   }
   auto op = std::make_unique<Op>();
@@ -388,21 +374,21 @@ void ResourcePackage::Enqueue(std::unique_ptr<Op> op) {
 void ResourcePackage::RunScene(Op& op) {
   SceneOperation& s = *op.scene;
   if (!s.doc_) {
-    AssetResult r = LoadNow(op.location, SceneAsset::kTypeName);
-    if (!r.success) {
-      s.source_.SetResult({false, {}, r.error});
+    auto r = LoadNow(op.location, SceneAsset::kTypeName);
+    if (!r.ok()) {
+      s.source_.SetResult(SceneResult(r.status()));
       return;
     }
-    s.doc_ = std::static_pointer_cast<SceneAsset>(r.asset);
+    s.doc_ = std::static_pointer_cast<SceneAsset>(*r);
   }
   if (s.suspend_) return;
   try {
     SceneManager::LoadScene(op.location, s.doc_->document(), s.mode_);
   } catch (const std::exception& ex) {
-    s.source_.SetResult({false, {}, "cannot build scene " + op.location + ": " + ex.what()});
+    s.source_.SetResult(SceneResult(DataLoss("cannot build scene " + op.location + ": " + ex.what())));
     return;
   }
-  s.source_.SetResult({true, LoadedScene{op.location}, ""});
+  s.source_.SetResult(SceneResult(LoadedScene{op.location}));
 }
 
 void ResourcePackage::Update() {
@@ -417,16 +403,16 @@ void ResourcePackage::Update() {
   for (auto& op : batch) {
     if (destroyed_) {
       if (op->scene)
-        op->scene->source_.SetResult({false, {}, "package destroyed"});
+        op->scene->source_.SetResult(SceneResult(Cancelled("package destroyed")));
       else
-        op->asset.SetResult({false, nullptr, "package destroyed"});
+        op->asset.SetResult(AssetResult(Cancelled("package destroyed")));
       continue;
     }
     if (op->scene) {
       RunScene(*op);
       if (!op->scene->IsDone()) waiting.push_back(std::move(op));
     } else {
-      op->asset.SetResult(LoadNow(op->location, op->type));
+      op->asset.SetResult(AssetResult(LoadNow(op->location, op->type)));
     }
   }
   // Suspended scene loads keep their place ahead of what was queued meanwhile.
@@ -442,9 +428,9 @@ void ResourcePackage::Destroy() {
     ops_.clear();
     for (auto& op : batch) {
       if (op->scene)
-        op->scene->source_.SetResult({false, {}, "package destroyed"});
+        op->scene->source_.SetResult(SceneResult(Cancelled("package destroyed")));
       else
-        op->asset.SetResult({false, nullptr, "package destroyed"});
+        op->asset.SetResult(AssetResult(Cancelled("package destroyed")));
     }
   }
   loaded_.clear();
@@ -467,6 +453,17 @@ System& S() {
 }
 
 }  // namespace
+
+// Pending loads of every package, for tests' tear-down checks.
+ENGINE_LIVE_COUNTER("package operations", [] {
+  size_t n = 0;
+  for (auto& [name, p] : S().packages) n += p->PendingOperations();
+  if (auto& d = S().default_package) {
+    auto it = S().packages.find(d->PackageName());
+    if (it == S().packages.end() || it->second != d) n += d->PendingOperations();
+  }
+  return n;
+})
 
 void Assets::Initialize() {
   System& s = S();

@@ -11,8 +11,8 @@
 //     and a local cache. Their parameters and services are part of the
 //     interface already; initialising in them answers "not supported".
 //
-// Loads never raise and never log: they answer success, the object and an
-// error text, and the caller decides what to log. Loaded objects are kept by
+// Loads never raise and never log: they answer a Status (success, the
+// object, an error code and text), and the caller decides what to log. Loaded objects are kept by
 // the package for the process (a repeated load answers the same object). An
 // absolute location, one with a "." or ".." segment or a backslash is a load
 // failure: nothing outside the package is ever read.
@@ -40,6 +40,7 @@
 #include "engine/assets/stream.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
+#include "engine/core/status.h"
 #include "engine/tasks/task.h"
 
 namespace engine {
@@ -99,21 +100,36 @@ struct InitializeParameters {
 
 /* RESULTS */
 
-struct OperationResult {
+/// The Status of a package answer as plain fields (the asset manager and
+/// the script read `success` and `error`): built from a Status, and
+/// `status()` gives it back.
+struct ResultStatus {
   bool success = false;
   std::string error;
+  StatusCode code = StatusCode::kUnknown;
+  ResultStatus() = default;
+  ResultStatus(const Status& s) : success(s.ok()), error(s.message()), code(s.code()) {}
+  Status status() const { return success ? OkStatus() : Status(code, error); }
 };
 
-struct VersionResult {
-  bool success = false;
+struct OperationResult : ResultStatus {
+  using ResultStatus::ResultStatus;
+};
+
+struct VersionResult : ResultStatus {
   std::string version;
-  std::string error;
+  VersionResult() = default;
+  VersionResult(StatusOr<std::string> r) : ResultStatus(r.status()) {
+    if (r.ok()) version = std::move(r).value();
+  }
 };
 
-struct AssetResult {
-  bool success = false;
+struct AssetResult : ResultStatus {
   std::shared_ptr<Asset> asset;
-  std::string error;
+  AssetResult() = default;
+  AssetResult(StatusOr<std::shared_ptr<Asset>> r) : ResultStatus(r.status()) {
+    if (r.ok()) asset = std::move(r).value();
+  }
 };
 
 /// The value of a loaded scene; empty (invalid) after a failed load.
@@ -123,10 +139,12 @@ struct LoadedScene {
   friend bool operator==(const LoadedScene&, const LoadedScene&) = default;
 };
 
-struct SceneResult {
-  bool success = false;
+struct SceneResult : ResultStatus {
   LoadedScene scene;
-  std::string error;
+  SceneResult() = default;
+  SceneResult(StatusOr<LoadedScene> r) : ResultStatus(r.status()) {
+    if (r.ok()) scene = std::move(r).value();
+  }
 };
 
 /// A scene load in progress. With suspendLoad the document is read but the
@@ -267,11 +285,11 @@ class ResourcePackage : public RefObject {
  private:
   struct Bundle;
   struct Op;
-  AssetResult LoadNow(const std::string& location, std::string_view type);
-  AssetResult LoadUncached(const AssetInfo& info);
-  Bundle* OpenBundle(const BundleInfo& b, std::string& error);
-  OperationResult InitOffline();
-  OperationResult InitSimulate();
+  StatusOr<std::shared_ptr<Asset>> LoadNow(const std::string& location, std::string_view type);
+  StatusOr<std::shared_ptr<Asset>> LoadUncached(const AssetInfo& info);
+  StatusOr<Bundle*> OpenBundle(const BundleInfo& b);
+  Status InitOffline();
+  Status InitSimulate();
   void Enqueue(std::unique_ptr<Op> op);
   void RunScene(Op& op);
 

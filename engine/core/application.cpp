@@ -6,6 +6,7 @@
 
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/core/singletons.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_private.h"
 
@@ -216,6 +217,7 @@ void Application::SetPaused(bool paused) {
 void Application::Reset() {
   detail::DestroyAllObjects();
   for (auto& fn : H().reset) fn();
+  ResetSingletons();
   RunPostedWork();
   Time::deltaTime = Time::unscaledDeltaTime = Time::time = Time::unscaledTime = 0;
   Time::timeScale = 1;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_private.h"
 
@@ -98,6 +100,12 @@ Component* ResolveComponent(ObjectId id) {
   Slot& s = w.slots[id.index];
   if (s.generation != id.generation || s.is_object) return nullptr;
   return static_cast<Component*>(s.p);
+}
+
+bool IsLive(ObjectId id) {
+  World& w = W();
+  return id.index != 0 && id.index < w.slots.size() && w.slots[id.index].generation == id.generation &&
+         w.slots[id.index].p != nullptr;
 }
 
 std::vector<ObjectId>& BehaviourList() { return W().behaviours; }
@@ -201,6 +209,8 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject* go = owned.get();
   go->id_ = RegisterSlot(go, true);
+  go->transform_->game_object_ = go;
+  go->transform_->id_ = RegisterSlot(go->transform_, false);
   W().owned[go->id_.index] = std::move(owned);
   if (parent) {
     go->parent_ = parent;
@@ -233,10 +243,14 @@ void GameObject::DestroyNow() {
       }
     }
   }
+  // A child made by an OnDestroy above goes too, or it would outlive its parent.
+  while (!children_.empty()) children_.back()->DestroyNow();
   for (auto& c : components_) {
     c->destroyed_ = true;
     UnregisterSlot(c->id_);
   }
+  transform_->destroyed_ = true;
+  UnregisterSlot(transform_->id_);
   World& w = W();
   if (parent_) {
     std::erase(parent_->children_, this);
@@ -256,6 +270,7 @@ void GameObject::DestroyNow() {
 void GameObject::DestroyComponent(Component* c) {
   if (!c || c->destroyed_ || !c->game_object_) return;
   GameObject* go = c->game_object_;
+  ERR_FAIL_COND(c == go->transform_, "the transform of " + go->name_ + " cannot be destroyed");
   if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_) {
     detail::CallbackScope scope;
     try {
@@ -340,7 +355,32 @@ void GameObject::SendActivation(bool becameActive) {
   }
 }
 
+void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
+  Transform& old = *transform_;
+  t->game_object_ = this;
+  t->id_ = RegisterSlot(t.get(), false);
+  t->local_position_ = old.local_position_;
+  t->local_rotation_ = old.local_rotation_;
+  t->local_scale_ = old.local_scale_;
+  old.destroyed_ = true;
+  UnregisterSlot(old.id_);
+  transform_ = t.get();
+  std::unique_ptr<Transform> previous = std::exchange(derived_transform_, std::move(t));
+  transform_->OnReplaced(old);
+  // A replaced derived one is freed like any destroyed component: a
+  // call-back may still be using it.
+  if (previous) {
+    W().deferred_components.push_back(std::move(previous));
+    detail::FreeDeferred();
+  }
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
+  if (auto* t = dynamic_cast<Transform*>(c.get())) {
+    c.release();
+    ReplaceTransform(std::unique_ptr<Transform>(t));
+    return;
+  }
   Component* raw = c.get();
   raw->game_object_ = this;
   raw->id_ = RegisterSlot(raw, false);
@@ -399,7 +439,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     SetRotation(wr);
     Vector3 ps = parent ? parent->lossyScale() : Vector3{1, 1, 1};
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    transform_->local_scale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
   bool now = activeInHierarchy();
   if (was != now) SendActivation(now);
@@ -454,14 +494,14 @@ bool GameObject::IsChildOf(const GameObject* other) const {
 }
 
 Vector3 GameObject::position() const {
-  if (!parent_) return local_position_;
+  if (!parent_) return transform_->local_position_;
   return parent_->position() +
-         parent_->rotation().Rotate(Vector3::Scale(parent_->lossyScale(), local_position_));
+         parent_->rotation().Rotate(Vector3::Scale(parent_->lossyScale(), transform_->local_position_));
 }
 
 void GameObject::SetPosition(Vector3 world) {
   if (!parent_) {
-    local_position_ = world;
+    transform_->local_position_ = world;
     return;
   }
   Quaternion pr = parent_->rotation();
@@ -469,24 +509,24 @@ void GameObject::SetPosition(Vector3 world) {
   Vector3 d = inv.Rotate(world - parent_->position());
   Vector3 ps = parent_->lossyScale();
   auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  local_position_ = {div(d.x, ps.x), div(d.y, ps.y), div(d.z, ps.z)};
+  transform_->local_position_ = {div(d.x, ps.x), div(d.y, ps.y), div(d.z, ps.z)};
 }
 
 Quaternion GameObject::rotation() const {
-  return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+  return parent_ ? parent_->rotation() * transform_->local_rotation_ : transform_->local_rotation_;
 }
 
 void GameObject::SetRotation(Quaternion world) {
   if (!parent_) {
-    local_rotation_ = world;
+    transform_->local_rotation_ = world;
     return;
   }
   Quaternion pr = parent_->rotation();
-  local_rotation_ = Quaternion{-pr.x, -pr.y, -pr.z, pr.w} * world;
+  transform_->local_rotation_ = Quaternion{-pr.x, -pr.y, -pr.z, pr.w} * world;
 }
 
 Vector3 GameObject::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), local_scale_) : local_scale_;
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), transform_->local_scale_) : transform_->local_scale_;
 }
 
 /* DOCUMENTS */
@@ -554,9 +594,9 @@ GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent) {
       go->layer_ = layer;
     }
   }
-  go->local_position_ = ReadVec3(node.value("position", nlohmann::json()), {});
-  go->local_rotation_ = Quaternion::Euler(ReadVec3(node.value("rotation", nlohmann::json()), {}));
-  go->local_scale_ = ReadVec3(node.value("scale", nlohmann::json()), {1, 1, 1});
+  go->SetLocalPosition(ReadVec3(node.value("position", nlohmann::json()), {}));
+  go->SetLocalRotation(Quaternion::Euler(ReadVec3(node.value("rotation", nlohmann::json()), {})));
+  go->SetLocalScale(ReadVec3(node.value("scale", nlohmann::json()), {1, 1, 1}));
   if (!parent && node.value("dontDestroyOnLoad", false)) go->dont_destroy_ = true;
   if (auto it = node.find("components"); it != node.end()) {
     for (auto& c : *it) {
@@ -591,6 +631,8 @@ nlohmann::json SerializeNode(const GameObject* go) {
   n["rotation"] = {r.x, r.y, r.z};
   n["scale"] = {s.x, s.y, s.z};
   n["components"] = nlohmann::json::array();
+  if (std::string t = go->transform()->TypeName(); !t.empty())
+    n["components"].push_back({{"type", t}, {"fields", go->transform()->Serialize()}});
   for (auto& c : go->components()) {
     std::string t = c->TypeName();
     if (t.empty()) continue;  // only registered types can be rebuilt

@@ -37,36 +37,36 @@ namespace detail {
 void StartPendingBehaviours();
 GameObject* ResolveObject(ObjectId id);
 Component* ResolveComponent(ObjectId id);
+
+/// True while the object or component of `id` lives.
+bool IsLive(ObjectId id);
 }  // namespace detail
 
-/// A generation-checked reference to a GameObject or Component.
+/// A generation-checked reference to a GameObject or Component. The type is
+/// checked once, when the handle is made; afterwards an access only checks
+/// the generation and answers the stored pointer.
 template <class T>
 class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  explicit Handle(ObjectId id) : id_(id) {}
+  explicit Handle(ObjectId id);
   Handle(T* p);
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Handle(const Handle<U>& o) : id_(o.id()) {}
+  Handle(const Handle<U>& o) : id_(o.id_), ptr_(o.ptr_) {}
 
   /// The object, or null once destroyed.
-  T* Get() const {
-    if constexpr (std::is_same_v<T, GameObject>) {
-      return detail::ResolveObject(id_);
-    } else if constexpr (std::is_same_v<T, Component>) {
-      return detail::ResolveComponent(id_);
-    } else {
-      return dynamic_cast<T*>(detail::ResolveComponent(id_));
-    }
-  }
+  T* Get() const { return ptr_ && detail::IsLive(id_) ? ptr_ : nullptr; }
   T* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
   ObjectId id() const { return id_; }
   friend bool operator==(const Handle& a, const Handle& b) { return a.id_ == b.id_; }
 
  private:
+  template <class>
+  friend class Handle;
   ObjectId id_;
+  T* ptr_ = nullptr;
 };
 
 /* LAYERS */
@@ -151,6 +151,29 @@ class ComponentRegistry {
   }();                                                                                    \
   }
 
+/// The local position, rotation and scale of an object. Every object has
+/// exactly one, made with it. A type that extends it (a rect transform) is
+/// added like any component and takes the place of the current one, with
+/// its local values; the one it replaces is destroyed. It is not in
+/// components() and cannot be destroyed on its own.
+class Transform : public Component {
+ public:
+  Vector3 localPosition() const { return local_position_; }
+  Quaternion localRotation() const { return local_rotation_; }
+  Vector3 localScale() const { return local_scale_; }
+
+ protected:
+  /// Called once this transform has taken `previous`'s place (its local
+  /// values are copied already).
+  virtual void OnReplaced(const Transform& previous) { (void)previous; }
+
+ private:
+  friend class GameObject;
+  Vector3 local_position_;
+  Quaternion local_rotation_;
+  Vector3 local_scale_{1, 1, 1};
+};
+
 /* GAME OBJECTS */
 
 GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent);
@@ -208,14 +231,16 @@ class GameObject {
   /// True when this is `other` or below it.
   bool IsChildOf(const GameObject* other) const;
 
-  Vector3 localPosition() const { return local_position_; }
-  void SetLocalPosition(Vector3 p) { local_position_ = p; }
-  Quaternion localRotation() const { return local_rotation_; }
-  void SetLocalRotation(Quaternion q) { local_rotation_ = q; }
-  Vector3 localEulerAngles() const { return local_rotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { local_rotation_ = Quaternion::Euler(e); }
-  Vector3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vector3 s) { local_scale_ = s; }
+  /// The transform component (a derived one once added).
+  Transform* transform() const { return transform_; }
+  Vector3 localPosition() const { return transform_->local_position_; }
+  void SetLocalPosition(Vector3 p) { transform_->local_position_ = p; }
+  Quaternion localRotation() const { return transform_->local_rotation_; }
+  void SetLocalRotation(Quaternion q) { transform_->local_rotation_ = q; }
+  Vector3 localEulerAngles() const { return transform_->local_rotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 e) { transform_->local_rotation_ = Quaternion::Euler(e); }
+  Vector3 localScale() const { return transform_->local_scale_; }
+  void SetLocalScale(Vector3 s) { transform_->local_scale_ = s; }
   Vector3 position() const;
   void SetPosition(Vector3 world);
   Quaternion rotation() const;
@@ -235,6 +260,7 @@ class GameObject {
   Component* AddComponentByName(std::string_view type, const nlohmann::json& fields = {});
   template <class T>
   T* GetComponent() const {
+    if constexpr (std::is_base_of_v<Transform, T>) return dynamic_cast<T*>(transform_);
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -243,6 +269,10 @@ class GameObject {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    if constexpr (std::is_base_of_v<Transform, T>) {
+      if (auto* t = dynamic_cast<T*>(transform_)) out.push_back(t);
+      return out;
+    }
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -270,6 +300,7 @@ class GameObject {
   friend GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent);
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> c);
+  void ReplaceTransform(std::unique_ptr<Transform> t);
   void DestroyNow();
   void SendActivation(bool becameActive);
 
@@ -282,9 +313,11 @@ class GameObject {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  Vector3 local_position_;
-  Quaternion local_rotation_;
-  Vector3 local_scale_{1, 1, 1};
+  // The plain transform lives in the object (no allocation of its own); a
+  // derived one replacing it is owned here.
+  Transform plain_transform_;
+  std::unique_ptr<Transform> derived_transform_;
+  Transform* transform_ = &plain_transform_;
 };
 
 /* DOCUMENTS */
@@ -326,6 +359,17 @@ class SceneManager {
 };
 
 template <class T>
-Handle<T>::Handle(T* p) : id_(p ? p->id() : ObjectId{}) {}
+Handle<T>::Handle(ObjectId id) : id_(id) {
+  if constexpr (std::is_same_v<T, GameObject>) {
+    ptr_ = detail::ResolveObject(id);
+  } else if constexpr (std::is_same_v<T, Component>) {
+    ptr_ = detail::ResolveComponent(id);
+  } else {
+    ptr_ = dynamic_cast<T*>(detail::ResolveComponent(id));
+  }
+}
+
+template <class T>
+Handle<T>::Handle(T* p) : id_(p ? p->id() : ObjectId{}), ptr_(p) {}
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/dispatcher.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -135,5 +136,6 @@ void ScheduleWait(std::coroutine_handle<> h, WaitKind kind, double amount) {
 }  // namespace detail
 
 size_t PendingWaits() { return detail::S().waits.size() + detail::S().end_of_frame.size(); }
+ENGINE_LIVE_COUNTER("pending task waits", [] { return PendingWaits(); })
 
 }  // namespace engine

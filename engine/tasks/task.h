@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/check.h"
+
 namespace engine {
 
 namespace detail {
@@ -83,9 +85,10 @@ class [[nodiscard]] Task {
   bool valid() const { return state_ != nullptr; }
   bool IsCompleted() const { return state_ && state_->done; }
   bool IsFaulted() const { return IsCompleted() && state_->error; }
-  /// The result of a completed task; rethrows its exception.
+  /// The result of a completed task; rethrows its exception. Reading an
+  /// unfinished task is a bug: await it instead.
   T Result() {
-    if (!IsCompleted()) throw std::logic_error("task not completed");
+    CHECK_MSG(IsCompleted(), "Result() of an unfinished task");
     state_->observed = true;
     if (state_->error) std::rethrow_exception(state_->error);
     return *state_->value;
@@ -124,7 +127,7 @@ class [[nodiscard]] Task<void> {
   bool IsCompleted() const { return state_ && state_->done; }
   bool IsFaulted() const { return IsCompleted() && state_->error; }
   void Result() {
-    if (!IsCompleted()) throw std::logic_error("task not completed");
+    CHECK_MSG(IsCompleted(), "Result() of an unfinished task");
     state_->observed = true;
     if (state_->error) std::rethrow_exception(state_->error);
   }

@@ -6,27 +6,10 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/singletons.h"
 #include "src/net/socket_server.h"
 
-namespace {
-std::unique_ptr<NetMgr>& InstanceSlot() {
-  static std::unique_ptr<NetMgr> inst;
-  return inst;
-}
-}  // namespace
-
-NetMgr* NetMgr::Instance() {
-  auto& inst = InstanceSlot();
-  if (!inst) {
-    static bool hooked = false;
-    if (!hooked) {
-      hooked = true;
-      engine::Application::AddResetHook([] { NetMgr::ResetForTests(); });
-    }
-    inst = std::make_unique<NetMgr>();
-  }
-  return inst.get();
-}
+NetMgr* NetMgr::Instance() { return engine::SingletonSlot<NetMgr>::GetOrMake(); }
 
 std::optional<NetMgr::Slot>* NetMgr::FindSlot(GameSocketType socketType) {
   if (!_socketDict) return nullptr;
@@ -102,7 +85,7 @@ void NetMgr::OnCloseRequest(SocketServer* server) {
 }
 
 void NetMgr::PruneRetired() {
-  auto& inst = InstanceSlot();
+  NetMgr* inst = engine::SingletonSlot<NetMgr>::Get();
   if (!inst) return;
   auto& list = inst->retired_;
   std::vector<std::shared_ptr<SocketServer>> done;
@@ -117,10 +100,5 @@ void NetMgr::PruneRetired() {
   for (auto& s : done) s->Join();
 }
 
-void NetMgr::ResetForTests() {
-  auto& inst = InstanceSlot();
-  if (!inst) return;
-  std::unique_ptr<NetMgr> old = std::move(inst);
-  // Destroying a server ends its thread and waits for it.
-  old.reset();
-}
+// Destroying a server ends its thread and waits for it.
+void NetMgr::ResetInst() { engine::SingletonSlot<NetMgr>::Reset(); }

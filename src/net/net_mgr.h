@@ -53,7 +53,7 @@ class NetMgr {
   /// Removed servers still alive.
   size_t RetiredCount() const { return retired_.size(); }
   /// Ends and drops every server without events (Application::Reset does this).
-  static void ResetForTests();
+  static void ResetInst();
 
  private:
   struct Slot {

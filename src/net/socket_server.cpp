@@ -21,6 +21,7 @@
 #include <asio.hpp>
 
 #include "engine/core/dispatcher.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 #include "src/net/net_mgr.h"
 #include "src/shell/call_ts.h"
@@ -410,6 +411,12 @@ struct SocketServer::Net {
   }
 };
 
+namespace {
+// Socket threads started and not yet joined (main thread only).
+size_t g_live_threads = 0;
+}  // namespace
+ENGINE_LIVE_COUNTER("socket server threads", [] { return g_live_threads; })
+
 SocketServer::SocketServer(GameSocketType socketType)
     : socket_type_(socketType), net_(std::make_unique<Net>(*this)) {}
 
@@ -428,6 +435,7 @@ void SocketServer::Join() {
   if (thread_started_ && !joined_) {
     if (net_->thread.joinable()) net_->thread.join();
     joined_ = true;
+    --g_live_threads;
   }
 }
 
@@ -447,6 +455,7 @@ void SocketServer::Connect(const std::string& ip, int port) {
   if (!thread_started_) {
     thread_started_ = true;
     net_->thread = std::thread([n = net_.get()] { n->ThreadMain(); });
+    ++g_live_threads;
   }
   Updatable::UpdatableMgr::Inst()->TryOn(this);
   NetOperator op = NetOperator::Make(6, port);

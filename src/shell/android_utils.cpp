@@ -1,12 +1,13 @@
 #include "src/shell/android_utils.h"
 
 #include "engine/core/application.h"
+#include "engine/core/singletons.h"
 
 namespace {
 std::shared_ptr<AndroidJavaClass> g_class;
 std::shared_ptr<AndroidJavaObject> g_activity;
 const bool kHooked = [] {
-  engine::Application::AddResetHook([] { AndroidUtils::ResetForTests(); });
+  engine::RegisterSingletonReset("AndroidUtils", &AndroidUtils::ResetInst);
   return true;
 }();
 }  // namespace
@@ -47,7 +48,7 @@ void AndroidUtils::OpenWeb(const std::string& url, bool inApp) {
   JavaObject()->Call("openWeb", {engine::JavaArg(url), engine::JavaArg(inApp)});
 }
 
-void AndroidUtils::ResetForTests() {
+void AndroidUtils::ResetInst() {
   g_class.reset();
   g_activity.reset();
 }

@@ -45,7 +45,8 @@ class AndroidUtils {
   /// The URL is handed to the activity as an argument, never to a shell.
   static void OpenWeb(const std::string& url, bool inApp);
 
-  static void ResetForTests();
+  /// Forgets the cached class and activity (engine::ResetSingletons runs it).
+  static void ResetInst();
 };
 
 class IOSUtils : public engine::Behaviour {

@@ -1,9 +1,13 @@
 // Lazily created process-wide instances. The instance is stored before
 // InitInst runs, so a read of Inst() from inside InitInst answers the same
-// object.
+// object. The storage and its reset are engine::SingletonSlot's, shared with
+// the managers that are not Singleton subclasses, so one
+// engine::ResetSingletons() resets all of them.
 #pragma once
 
 #include <memory>
+
+#include "engine/core/singletons.h"
 
 template <class T>
 class Singleton {
@@ -13,22 +17,15 @@ class Singleton {
   virtual void DestroyInst() {}
 
   static T* Inst() {
-    if (!instance_) {
-      instance_ = std::make_shared<T>();
-      instance_->InitInst();
-    }
-    return instance_.get();
+    return engine::SingletonSlot<T>::GetOrMake([](T& t) { t.InitInst(); });
   }
   static std::shared_ptr<T> InstShared() {
     Inst();
-    return instance_;
+    return engine::SingletonSlot<T>::Shared();
   }
   /// Drops the instance; the next Inst() makes a new one (tests).
-  static void ResetInst() { instance_.reset(); }
-  static bool HasInst() { return instance_ != nullptr; }
-
- private:
-  static inline std::shared_ptr<T> instance_;
+  static void ResetInst() { engine::SingletonSlot<T>::Reset(); }
+  static bool HasInst() { return engine::SingletonSlot<T>::Get() != nullptr; }
 };
 
 template <class T>

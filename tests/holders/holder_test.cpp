@@ -5,6 +5,7 @@
 #include "src/holders/abstract_game_object_holder.h"
 #include "src/shell/updatable_mgr.h"
 #include "tests/engine/assets/content_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace engine;
 using GOHolder::AbstractGameObjectHolder;
@@ -36,18 +37,13 @@ class MissingHolder : public AbstractGameObjectHolder {
   const char* TemplatePath() const override { return GameObjectPath; }
 };
 
-class HolderTest : public ::testing::Test {
+class HolderTest : public test_support::WorldFixture {
  protected:
   void SetUp() override {
-    Application::Get().Reset();
-    Updatable::UpdatableMgr::ResetInst();
+    WorldFixture::SetUp();
     dir_.Prefab(kPath, "TestThing", R"([{"name": "Body", "children": [{"name": "Head"}]}])");
     ASSERT_EQ(dir_.Pack(), 0);
     content_test::OpenOffline(dir_.out());
-  }
-  void TearDown() override {
-    Application::Get().Reset();
-    Updatable::UpdatableMgr::ResetInst();
   }
   template <class H>
   std::shared_ptr<H> Create() {

@@ -19,6 +19,7 @@
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"
 #include "tests/net/peer_process.h"
+#include "tests/support/world_fixture.h"
 
 namespace net_test {
 
@@ -36,7 +37,7 @@ class Recorder : public engine::RefObject {
   }
 };
 
-class NetFixture : public ::testing::Test {
+class NetFixture : public test_support::WorldFixture {
  protected:
   void SetUp() override {
     static bool hooked = false;
@@ -46,7 +47,7 @@ class NetFixture : public ::testing::Test {
         Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
       });
     }
-    engine::Application::Get().Reset();
+    WorldFixture::SetUp();
     EventCenter::ClearAll();
     CallTS::Clear();
     GlobalVar::FakeDisconnect = false;
@@ -73,7 +74,7 @@ class NetFixture : public ::testing::Test {
     // Everything must end on its own: threads stop, closes are delivered.
     bool ended = StepUntil([] { return NetMgr::Instance()->RetiredCount() == 0; }, 5.0);
     EXPECT_TRUE(ended) << "a socket server was still alive";
-    engine::Application::Get().Reset();
+    WorldFixture::TearDown();
     EventCenter::ClearAll();
     CallTS::Clear();
     GlobalVar::FakeDisconnect = false;

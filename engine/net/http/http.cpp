@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "engine/core/application.h"
+#include "engine/core/live_counters.h"
 
 namespace engine::http {
 
@@ -369,3 +370,5 @@ Task<Response> Send(Request request) {
 size_t ActiveRequests() { return P().active.size(); }
 
 }  // namespace engine::http
+
+ENGINE_LIVE_COUNTER("HTTP requests", [] { return engine::http::ActiveRequests(); })

@@ -1,16 +1,12 @@
 #include "src/content/assets/asset_mgr.h"
 
 #include "engine/core/application.h"
+#include "engine/core/singletons.h"
 
 using engine::Asset;
 using engine::Task;
 
 namespace {
-
-std::unique_ptr<AssetMgr>& Instance() {
-  static std::unique_ptr<AssetMgr> inst;
-  return inst;
-}
 
 bool IsWordByte(unsigned char c) {
   // Bytes of non-ASCII UTF-8 characters count as word characters, as letters
@@ -31,21 +27,10 @@ void AddLoaded(AssetMap& out, const std::string& path, std::shared_ptr<Asset> ob
 
 engine::ui::LoadResource AssetMgr::LoadFairyGUIAsset = &AssetMgr::MapFairyGUIAsset;
 
-AssetMgr* AssetMgr::Inst() {
-  auto& inst = Instance();
-  if (!inst) {
-    static bool hooked = false;
-    if (!hooked) {
-      hooked = true;
-      engine::Application::AddResetHook([] { AssetMgr::ResetInst(); });
-    }
-    inst = std::make_unique<AssetMgr>();
-  }
-  return inst.get();
-}
+AssetMgr* AssetMgr::Inst() { return engine::SingletonSlot<AssetMgr>::GetOrMake(); }
 
 void AssetMgr::ResetInst() {
-  Instance().reset();
+  engine::SingletonSlot<AssetMgr>::Reset();
   LoadFairyGUIAsset = &AssetMgr::MapFairyGUIAsset;
 }
 

@@ -2,30 +2,13 @@
 
 #include "engine/assets/asset.h"
 #include "engine/core/application.h"
+#include "engine/core/singletons.h"
 #include "engine/core/log.h"
 #include "src/content/assets/asset_mgr.h"
 
-namespace {
-std::unique_ptr<GameObjectPool>& Inst() {
-  static std::unique_ptr<GameObjectPool> p;
-  return p;
-}
-}  // namespace
+GameObjectPool* GameObjectPool::Instance() { return engine::SingletonSlot<GameObjectPool>::GetOrMake(); }
 
-GameObjectPool* GameObjectPool::Instance() {
-  auto& p = Inst();
-  if (!p) {
-    static bool hooked = false;
-    if (!hooked) {
-      hooked = true;
-      engine::Application::AddResetHook([] { GameObjectPool::ResetInstance(); });
-    }
-    p = std::make_unique<GameObjectPool>();
-  }
-  return p.get();
-}
-
-void GameObjectPool::ResetInstance() { Inst().reset(); }
+void GameObjectPool::ResetInst() { engine::SingletonSlot<GameObjectPool>::Reset(); }
 
 engine::Task<engine::GameObject*> GameObjectPool::Ready(engine::GameObject* go) { return ready_.Make(go); }
 

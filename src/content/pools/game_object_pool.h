@@ -17,7 +17,7 @@ class GameObjectPool {
  public:
   /// The single pool, created on first use (dropped by Application::Reset).
   static GameObjectPool* Instance();
-  static void ResetInstance();
+  static void ResetInst();
 
   /// The last object parked under `path`, activated, at once; otherwise a
   /// new copy of the template loaded through AssetMgr (a later frame). Ends

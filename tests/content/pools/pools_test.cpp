@@ -6,6 +6,7 @@
 #include "src/content/pools/gobject_pool.h"
 #include "src/content/pools/object_pool.h"
 #include "tests/engine/assets/content_fixture.h"
+#include "tests/support/world_fixture.h"
 
 using namespace engine;
 
@@ -13,15 +14,14 @@ namespace {
 
 constexpr const char kThing[] = "Prefabs/A_Common/Thing.prefab";
 
-class GameObjectPoolTest : public ::testing::Test {
+class GameObjectPoolTest : public test_support::WorldFixture {
  protected:
   void SetUp() override {
-    Application::Get().Reset();
+    WorldFixture::SetUp();
     dir_.Prefab(kThing, "Thing");
     ASSERT_EQ(dir_.Pack(), 0);
     content_test::OpenOffline(dir_.out());
   }
-  void TearDown() override { Application::Get().Reset(); }
   GameObject* GetNow(const std::string& path) {
     auto t = GameObjectPool::Instance()->Get(path);
     if (!t.IsCompleted()) Application::Get().Step(1 / 60.f);

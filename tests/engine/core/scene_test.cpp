@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "tests/support/world_fixture.h"
 
 using namespace engine;
 
@@ -40,15 +41,11 @@ struct SelfDestroyer : Behaviour {
   }
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public test_support::WorldFixture {
  protected:
   void SetUp() override {
-    Application::Get().Reset();
+    WorldFixture::SetUp();
     g_events.clear();
-  }
-  void TearDown() override {
-    Application::Get().Reset();
-    EXPECT_EQ(GameObject::LiveCount(), 0u);
   }
 };
 
@@ -225,6 +222,83 @@ TEST_F(SceneTest, QuitReachesBehaviours) {
   Application::Get().RunManual(3);
   EXPECT_EQ(g_events.back(), "p.Quit");
   EXPECT_TRUE(Application::Get().quitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+// The smallest transform that extends the plain one, as a rect transform will.
+struct TestRect : Transform {
+  float width = 0;
+  int replaced = 0;
+  std::string TypeName() const override { return "TestRect"; }
+  void Deserialize(const nlohmann::json& f) override { width = f.value("width", width); }
+  nlohmann::json Serialize() const override { return {{"width", width}}; }
+  void OnReplaced(const Transform&) override { ++replaced; }
+};
+ENGINE_REGISTER_COMPONENT(TestRect, "TestRect")
+
+TEST_F(SceneTest, ADerivedTransformTakesThePlaceOfThePlainOne) {
+  auto* parent = GameObject::Create("parent");
+  parent->SetLocalPosition({10, 0, 0});
+  auto* go = GameObject::Create("go", parent);
+  go->AddComponent<Probe>();
+  go->SetLocalPosition({1, 2, 3});
+  go->SetLocalScale({2, 2, 2});
+  Transform* plain = go->transform();
+  Handle<Transform> old_handle(plain);
+  ASSERT_EQ(go->GetComponent<Transform>(), plain);
+  EXPECT_EQ(go->GetComponent<TestRect>(), nullptr);
+
+  auto* rect = go->AddComponent<TestRect>();
+  EXPECT_EQ(go->transform(), rect);
+  EXPECT_EQ(rect->replaced, 1);
+  EXPECT_EQ(rect->gameObject(), go);
+  EXPECT_EQ(go->GetComponent<Transform>(), rect);
+  EXPECT_EQ(go->GetComponents<TestRect>(), std::vector<TestRect*>{rect});
+  EXPECT_FALSE(old_handle) << "the replaced transform is gone";
+  EXPECT_TRUE(Handle<TestRect>(rect));
+  // Local values move over, the hierarchy still composes through it.
+  EXPECT_EQ(rect->localPosition(), (Vector3{1, 2, 3}));
+  EXPECT_EQ(go->position(), (Vector3{11, 2, 3}));
+  // It is not one of the ordinary components and cannot be removed alone.
+  EXPECT_EQ(go->components().size(), 1u);
+  LogCapture cap;
+  GameObject::DestroyComponent(rect);
+  EXPECT_EQ(go->transform(), rect);
+  EXPECT_EQ(cap.Texts(LogType::Error), std::vector<std::string>{"the transform of go cannot be destroyed"});
+
+  // Documents carry it by type name, so copies keep it.
+  rect->width = 7;
+  auto* copy = Instantiate(go);
+  auto* copied = dynamic_cast<TestRect*>(copy->transform());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->width, 7);
+  EXPECT_EQ(copy->localScale(), (Vector3{2, 2, 2}));
+  ASSERT_NE(copy->GetComponent<Probe>(), nullptr);
+  Handle<TestRect> h(copied);
+  GameObject::Destroy(copy);
+  EXPECT_FALSE(h);
+}
+
+TEST_F(SceneTest, HandleTypeIsCheckedOnceWhenMade) {
+  auto* go = GameObject::Create("go");
+  auto* probe = go->AddComponent<Probe>();
+  auto* killer = go->AddComponent<SelfDestroyer>();
+  // From an id: the handle answers only for the type it names.
+  EXPECT_EQ(Handle<Probe>(probe->id()).Get(), probe);
+  EXPECT_EQ(Handle<Probe>(killer->id()).Get(), nullptr);
+  EXPECT_EQ(Handle<Behaviour>(Handle<Probe>(probe)).Get(), probe);
+  EXPECT_EQ(Handle<GameObject>(go->id()).Get(), go);
+  EXPECT_EQ(Handle<GameObject>(probe->id()).Get(), nullptr);
+  Handle<Probe> hp(probe);
+  GameObject::DestroyComponent(probe);
+  EXPECT_FALSE(hp);
+  // The freed slot goes to a new component: the old handle stays null.
+  auto* next = go->AddComponent<Probe>();
+  EXPECT_EQ(next->id().index, hp.id().index);
+  EXPECT_FALSE(hp);
 }
 
 }  // namespace

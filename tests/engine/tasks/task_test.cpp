@@ -6,18 +6,14 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "tests/support/world_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-class TaskTest : public ::testing::Test {
+class TaskTest : public test_support::WorldFixture {
  protected:
-  void SetUp() override { Application::Get().Reset(); }
-  void TearDown() override {
-    EXPECT_EQ(PendingWaits(), 0u);
-    Application::Get().Reset();
-  }
   void Frames(int n, float dt = 0.1f) { Application::Get().StepFrames(n, dt); }
 };
 
