@@ -30,6 +30,8 @@ void EnsureData(engine::Bytes& v) {
   if (v.data() == nullptr) v.reserve(1);
 }
 
+constexpr size_t kMaxBufferBytes = 0x7fffffff;
+
 class VectorAllocator : public v8::ArrayBuffer::Allocator {
  public:
   void* Allocate(size_t length) override { return Make(length); }
@@ -46,6 +48,9 @@ class VectorAllocator : public v8::ArrayBuffer::Allocator {
   // V8 answers a null allocation with a RangeError in the script; an
   // exception here would unwind through V8 and end the process.
   static void* Make(size_t length) noexcept {
+    // Native byte arrays count their length in an int; a larger buffer could
+    // never cross, and asking the heap for it may abort under a sanitizer.
+    if (length > kMaxBufferBytes) return nullptr;
     try {
       return MakeOrThrow(length);
     } catch (const std::exception&) {
