@@ -7,27 +7,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/vectors.h"
+
 #include "src/config/config_utility.h"
 
 namespace {
 
 using json = nlohmann::json;
 
-const json& Vectors() {
-  static const json v = [] {
-    std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/tests/config/data/base64_vectors.json");
-    EXPECT_TRUE(in.good());
-    return json::parse(in);
-  }();
-  return v;
-}
-
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
+const json& Vectors() { return test_support::Vectors("tests/config/data/base64_vectors.json"); }
+using test_support::FromHex;
 
 TEST(Base64, EncodeMatchesPython) {
   ASSERT_FALSE(Vectors()["encode"].empty());
