@@ -47,8 +47,8 @@ import struct
 import sys
 import zlib
 
-SIGNATURE = b"RESBDL01"
-BUNDLE_VERSION = 1
+SIGNATURE = b"RESPACK\0"
+BUNDLE_VERSION = 2
 
 DEFAULT_TYPES = [
     (".scene", "Scene"),
@@ -106,7 +106,7 @@ def build_bundle(entries):
         index += struct.pack("<H", len(typ.encode())) + typ.encode()
         index += b"\0" * 16  # offsets filled below
     out = bytearray(SIGNATURE + struct.pack("<IIQ", BUNDLE_VERSION, len(entries), len(index)))
-    offset = 24 + len(index)
+    offset = len(SIGNATURE) + 16 + len(index)
     pos = 0
     index = bytearray(index)
     for path, typ, data in entries:
