@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/errors.h"
+
 namespace engine {
 
 int64_t Stream::Seek(int64_t offset, SeekOrigin origin) {
@@ -14,6 +16,26 @@ int64_t Stream::Seek(int64_t offset, SeekOrigin origin) {
 int Stream::ReadByte() {
   uint8_t b;
   return Read(&b, 1) == 1 ? b : -1;
+}
+
+void Stream::SetLength(int64_t) { throw NotSupportedError("stream does not support SetLength"); }
+
+void Stream::Write(std::span<const uint8_t>, int64_t, int64_t) {
+  throw NotSupportedError("stream does not support writing");
+}
+
+size_t Stream::Read(std::span<uint8_t> buffer, int64_t offset, int64_t count) {
+  if (buffer.data() == nullptr) throw ArgumentNullError("buffer");
+  if (offset < 0) throw ArgumentOutOfRangeError("offset");
+  if (count < 0) throw ArgumentOutOfRangeError("count");
+  // offset and count are both non-negative, so comparing against what is
+  // left cannot overflow.
+  const uint64_t size = buffer.size();
+  if (static_cast<uint64_t>(offset) > size ||
+      static_cast<uint64_t>(count) > size - static_cast<uint64_t>(offset))
+    throw ArgumentOutOfRangeError("count", "offset and count exceed the buffer");
+  if (count == 0) return 0;
+  return Read(buffer.data() + offset, static_cast<size_t>(count));
 }
 
 void Stream::ReadExactly(uint8_t* buffer, size_t count) {

@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+
+#include "engine/core/errors.h"
 
 namespace engine {
 
 /// An I/O failure of a stream (file missing, short read, read after Dispose).
-class StreamError : public std::runtime_error {
+class StreamError : public IoError {
  public:
-  using std::runtime_error::runtime_error;
+  using IoError::IoError;
 };
 
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
@@ -40,6 +43,19 @@ class Stream {
   virtual int ReadByte();
   /// Releases the source; later reads raise StreamError.
   virtual void Dispose() {}
+  /// Writes out buffered data; a read-only stream has none.
+  virtual void Flush() {}
+  /// Raises NotSupportedError unless the stream can change its length.
+  virtual void SetLength(int64_t value);
+  /// Writes buffer[offset, offset + count); raises NotSupportedError unless
+  /// the stream is writable.
+  virtual void Write(std::span<const uint8_t> buffer, int64_t offset, int64_t count);
+
+  /// Reads up to `count` bytes into buffer[offset, offset + count); answers
+  /// how many (0 at the end). A span with no storage (null data) raises
+  /// ArgumentNullError("buffer"); a negative offset or count, or a range past
+  /// the buffer's end, ArgumentOutOfRangeError ("offset" or "count").
+  size_t Read(std::span<uint8_t> buffer, int64_t offset, int64_t count);
 
   /// Reads exactly `count` bytes or raises StreamError("unexpected end of stream").
   void ReadExactly(uint8_t* buffer, size_t count);
@@ -60,6 +76,7 @@ class FileStream : public Stream {
   int64_t Position() override;
   void SetPosition(int64_t pos) override;
   size_t Read(uint8_t* buffer, size_t count) override;
+  using Stream::Read;
   void Dispose() override;
   const std::string& path() const { return path_; }
 
@@ -80,6 +97,7 @@ class MemoryStream : public Stream {
   int64_t Position() override { return pos_; }
   void SetPosition(int64_t pos) override;
   size_t Read(uint8_t* buffer, size_t count) override;
+  using Stream::Read;
 
  private:
   std::shared_ptr<const std::string> data_;
