@@ -91,13 +91,11 @@ std::string StableBundleCodec::Hex(std::span<const uint8_t> bytes) {
 
 StableBundleCodec::Tag StableBundleCodec::Mac(std::span<const uint8_t> key, std::span<const uint8_t> data,
                                               int offset, int count) {
-  if (count < 0) {
-    CheckRange(data.size(), offset, 0);
-    count = static_cast<int>(std::min<size_t>(data.size() - static_cast<size_t>(offset),
-                                              static_cast<size_t>(std::numeric_limits<int>::max())));
-  }
-  CheckRange(data.size(), offset, count);
-  std::string mac = engine::crypto::HmacSha256(View(key), View(data.subspan(offset, count)));
+  // A negative count runs to the end of the data.
+  CheckRange(data.size(), offset, 0);
+  const size_t n = count < 0 ? data.size() - static_cast<size_t>(offset) : static_cast<size_t>(count);
+  CheckRange(data.size(), offset, static_cast<int64_t>(n));
+  std::string mac = engine::crypto::HmacSha256(View(key), View(data.subspan(static_cast<size_t>(offset), n)));
   return ToTag(mac);
 }
 

@@ -181,6 +181,19 @@ TEST(StableBundleCodec, LayoutNamesAndRefusals) {
   EXPECT_EQ(ErrorOf<engine::ArgumentError>([&] { c.Xor(buf, 0, 16, 8); }), Codec::CounterAlignError);
   EXPECT_EQ(ErrorOf<engine::ArgumentOutOfRangeError>([&] { c.Xor(buf, 60, 8, 0); }).substr(0, 8), "argument");
   EXPECT_EQ(Codec::Hex(Bytes{0x00, 0xab, 0x7f}), "00ab7f");
+  // RFC 4231, case 2, as a whole array and as a range of a larger one.
+  const std::string jefe = "Jefe", msg = "xwhat do ya want for nothing?";
+  const Bytes k(jefe.begin(), jefe.end()), m(msg.begin(), msg.end());
+  const std::string rfc = "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843";
+  EXPECT_EQ(Codec::Hex(Codec::Mac(k, m, 1, -1)), rfc);
+  EXPECT_EQ(Codec::Hex(Codec::Mac(k, m, 1, static_cast<int>(m.size()) - 1)), rfc);
+  EXPECT_THROW(Codec::Mac(k, m, 1, static_cast<int>(m.size())), engine::ArgumentOutOfRangeError);
+  EXPECT_THROW(Codec::Slice(m, 25, 6), engine::ArgumentOutOfRangeError);
+  EXPECT_THROW(Codec::Read64(m, 23), engine::ArgumentOutOfRangeError);
+  Bytes w(9);
+  Codec::Write64(w, 1, 0x0102030405060708ull);
+  EXPECT_EQ(w[1], 0x08);
+  EXPECT_EQ(Codec::Read64(w, 1), 0x0102030405060708ull);
 
   // No label is a prefix of another, so no derivation can collide with one.
   const std::string_view labels[] = {Codec::NonceLabel, Codec::ContentLabel, Codec::HeaderLabel,
