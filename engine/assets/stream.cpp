@@ -31,8 +31,8 @@ size_t Stream::Read(std::span<uint8_t> buffer, int64_t offset, int64_t count) {
   // offset and count are both non-negative, so comparing against what is
   // left cannot overflow.
   const uint64_t size = buffer.size();
-  if (static_cast<uint64_t>(offset) > size ||
-      static_cast<uint64_t>(count) > size - static_cast<uint64_t>(offset))
+  if (static_cast<uint64_t>(offset) > size) throw ArgumentOutOfRangeError("offset");
+  if (static_cast<uint64_t>(count) > size - static_cast<uint64_t>(offset))
     throw ArgumentOutOfRangeError("count", "offset and count exceed the buffer");
   if (count == 0) return 0;
   return Read(buffer.data() + offset, static_cast<size_t>(count));

@@ -42,6 +42,19 @@ EVP_MAC* Hmac() {
   return m;
 }
 
+// dst ^= src, eight bytes at a time where it can.
+void XorInto(uint8_t* dst, const uint8_t* src, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, dst + i, 8);
+    std::memcpy(&b, src + i, 8);
+    a ^= b;
+    std::memcpy(dst + i, &a, 8);
+  }
+  for (; i < n; ++i) dst[i] ^= src[i];
+}
+
 // Wipes a derived key when it goes out of scope.
 struct WipedTag {
   StableBundleCodec::Tag bytes;
@@ -78,13 +91,11 @@ std::string StableBundleCodec::Hex(std::span<const uint8_t> bytes) {
 
 StableBundleCodec::Tag StableBundleCodec::Mac(std::span<const uint8_t> key, std::span<const uint8_t> data,
                                               int offset, int count) {
-  if (count < 0) {
-    CheckRange(data.size(), offset, 0);
-    count = static_cast<int>(std::min<size_t>(data.size() - static_cast<size_t>(offset),
-                                              static_cast<size_t>(std::numeric_limits<int>::max())));
-  }
-  CheckRange(data.size(), offset, count);
-  std::string mac = engine::crypto::HmacSha256(View(key), View(data.subspan(offset, count)));
+  // A negative count runs to the end of the data.
+  CheckRange(data.size(), offset, 0);
+  const size_t n = count < 0 ? data.size() - static_cast<size_t>(offset) : static_cast<size_t>(count);
+  CheckRange(data.size(), offset, static_cast<int64_t>(n));
+  std::string mac = engine::crypto::HmacSha256(View(key), View(data.subspan(static_cast<size_t>(offset), n)));
   return ToTag(mac);
 }
 
@@ -243,17 +254,16 @@ void StableBundleCodec::CounterCipher::Xor(std::span<uint8_t> bytes, int offset,
   while (left > 0) {
     const int piece = std::min(left, PieceSize);
     const int blocks = (piece + 15) / 16;
+    // The first 8 bytes of every counter block stay zero from construction.
     for (int b = 0; b < blocks; ++b) {
-      uint8_t* c = counters_.data() + 16 * b;
-      std::memset(c, 0, 8);
-      const uint64_t v = block + static_cast<uint64_t>(b);
-      for (int k = 0; k < 8; ++k) c[8 + k] = static_cast<uint8_t>(v >> (56 - 8 * k));
+      const uint64_t be = __builtin_bswap64(block + static_cast<uint64_t>(b));
+      std::memcpy(counters_.data() + 16 * b + 8, &be, 8);
     }
     int produced = 0;
     if (EVP_EncryptUpdate(ctx_, keystream_.data(), &produced, counters_.data(), blocks * 16) != 1 ||
         produced != blocks * 16)
       throw engine::CryptographicError(CipherLengthError);
-    for (int k = 0; k < piece; ++k) p[k] ^= keystream_[static_cast<size_t>(k)];
+    XorInto(p, keystream_.data(), static_cast<size_t>(piece));
     p += piece;
     left -= piece;
     block += static_cast<uint64_t>(blocks);
