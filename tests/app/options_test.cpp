@@ -46,3 +46,12 @@ TEST(RunnerOptionsTest, UsageSaysWhichFolderContentNames) {
   EXPECT_NE(UsageText().find("--content DIR     folder that holds the content package folder Main/"),
             std::string::npos);
 }
+
+TEST(RunnerOptionsTest, BuiltinFolderIsAnOption) {
+  std::string err;
+  auto o = ParseOptions({"--builtin", "b"}, err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->builtin_dir, "b");
+  EXPECT_TRUE(ParseOptions({}, err)->builtin_dir.empty()) << "the runner fills in the sample's";
+  EXPECT_NE(UsageText().find("--builtin DIR"), std::string::npos);
+}
