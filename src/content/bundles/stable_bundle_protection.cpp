@@ -107,7 +107,13 @@ void StableBundleProtection::Initialize() {
     std::optional<BundleProtectionProfile> p = BundleProtectionProfile::Parse(*text);
     engine::crypto::SecureWipe(*text);
     if (!p) throw engine::InvalidDataError(BundleProtectionProfile::InvalidError);
-    std::vector<uint8_t> key = p->GetKey();
+    std::vector<uint8_t> key;
+    try {
+      key = p->GetKey();
+    } catch (...) {
+      if (p->keyBase64) engine::crypto::SecureWipe(*p->keyBase64);
+      throw;
+    }
     WipeKey(s.key);
     s.key = std::move(key);
     s.profile = std::move(p);
@@ -137,6 +143,7 @@ uint32_t StableBundleProtection::GetLoadCrc(const engine::Stream& stream, uint32
 void StableBundleProtection::Reset() {
   State& s = S();
   WipeKey(s.key);
+  if (s.profile && s.profile->keyBase64) engine::crypto::SecureWipe(*s.profile->keyBase64);
   s.profile.reset();
   s.initialized = false;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,94 @@ TEST_F(BundleCompatTest, DownloadCacheMayRequireProtection) {
       }
       EXPECT_FALSE(HoldsOpen(r.path));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LegacyBundleReadStreamTest, PrefixAndMaskViewsWithCheckedArithmetic) {
+  std::string plain("RESPACK\0body", 12);
+  std::string masked = plain;
+  for (auto& c : masked) c = static_cast<char>(c ^ 0x3C);
+  using Legacy = BundleCompatibility::LegacyBundleReadStream;
+  auto mem = [](std::string s) {
+    return std::make_unique<engine::MemoryStream>(std::make_shared<std::string>(s));
+  };
+  Legacy prefixed(mem(std::string(32, 'p') + plain), 32, 0);
+  Legacy unmasked(mem(masked), 0, 0x3C);
+  for (Legacy* s : {&prefixed, &unmasked}) {
+    EXPECT_EQ(s->Length(), 12);
+    EXPECT_EQ(s->Position(), 0);
+    std::vector<uint8_t> buf(12);
+    ASSERT_EQ(s->Read(buf.data(), buf.size()), 12u);
+    EXPECT_EQ(std::string(buf.begin(), buf.end()), plain);
+    EXPECT_EQ(s->ReadByte(), -1);
+    EXPECT_EQ(s->Seek(-4, engine::SeekOrigin::End), 8);
+    EXPECT_EQ(s->ReadByte(), 'b');
+    EXPECT_EQ(s->Seek(1, engine::SeekOrigin::Current), 10);
+    EXPECT_EQ(s->ReadByte(), 'd');
+    EXPECT_THROW(s->Seek(-1, engine::SeekOrigin::Begin), engine::ArgumentOutOfRangeError);
+    EXPECT_THROW(s->Seek(0, static_cast<engine::SeekOrigin>(7)), engine::ArgumentOutOfRangeError);
+    EXPECT_THROW(s->SetLength(1), engine::NotSupportedError);
+    EXPECT_THROW(s->Write(buf, 0, 1), engine::NotSupportedError);
+    EXPECT_FALSE(s->CanWrite());
+  }
+  // Positions near the top of the range overflow instead of wrapping.
+  EXPECT_THROW(prefixed.SetPosition(std::numeric_limits<int64_t>::max() - 8), engine::OverflowError);
+  prefixed.SetPosition(4);
+  EXPECT_THROW(prefixed.Seek(std::numeric_limits<int64_t>::max(), engine::SeekOrigin::Current),
+               engine::OverflowError);
+}
+
+TEST_F(BundleCompatTest, PackerChecksTheProfileAndStoresProtectedFiles) {
+  auto with = [](std::function<void(nlohmann::json&)> f) {
+    nlohmann::json p = Profile();
+    f(p);
+    return p.dump();
+  };
+  const std::string bad[] = {
+      "not json",
+      "[]",
+      with([](auto& p) { p["format"] = 2; }),
+      with([](auto& p) {
+        std::string id = p["keyId"];
+        for (auto& ch : id) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        p["keyId"] = id;
+      }),
+      with([](auto& p) { p["keyBase64"] = engine::crypto::Base64Encode(KeyBytes().substr(0, 31)); }),
+      with([](auto& p) { p["keyBase64"] = "@@@@"; }),
+  };
+  const std::string secret = engine::crypto::Base64Encode(KeyBytes());
+  for (const std::string& text : bad) {
+    WriteFile(dir_.root() / "bad.json", text);
+    std::string cmd = Quote(CLIENT_PYTHON) + " " + Quote(CLIENT_PACKER) + " --source " +
+                      Quote(dir_.src().string()) + " --out " + Quote(dir_.out().string()) + " --protect " +
+                      Quote((dir_.root() / "bad.json").string()) + " --protector " +
+                      Quote(CLIENT_BUNDLE_PROTECT) + " > " + Quote((dir_.root() / "log").string()) + " 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0) << text;
+    EXPECT_EQ(ReadFile(dir_.root() / "log").find(secret.substr(0, 12)), std::string::npos)
+        << "no key in errors";
+  }
+  EXPECT_FALSE(fs::exists(dir_.out() / "main_root.bundle"));
+  // A good profile: the manifest describes the stored file, its CRC the plain bundle.
+  ASSERT_EQ(Pack(false), 0);
+  const std::string plain = ReadFile(dir_.out() / "main_config.bundle");
+  ASSERT_EQ(Pack(true), 0);
+  const std::string stored = ReadFile(dir_.out() / "main_config.bundle");
+  ASSERT_EQ(stored.substr(0, 8), "KQZTAB01");
+  const std::string key = KeyBytes();
+  auto expected = StableBundleCodec::Encode({reinterpret_cast<const uint8_t*>(plain.data()), plain.size()},
+                                            {reinterpret_cast<const uint8_t*>(key.data()), key.size()},
+                                            "main_config.bundle");
+  EXPECT_EQ(stored, std::string(expected.begin(), expected.end())) << "named by the manifest's bundle name";
+  auto m = nlohmann::json::parse(ReadFile(dir_.out() / "Main_1.json"));
+  for (auto& b : m["bundles"]) {
+    if (b["name"] != "main_config.bundle") continue;
+    EXPECT_EQ(b["size"], stored.size());
+    EXPECT_EQ(b["sha256"], engine::crypto::HexEncode(engine::crypto::Sha256(stored)));
+    EXPECT_EQ(b["crc32"], engine::Crc32(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), 0));
   }
 }
 
