@@ -6,6 +6,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/tasks/task.h"
+#include "src/content/bundles/stable_bundle_protection.h"
 #include "src/shell/game_settings.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
              "--content";
     case 1:
       params.playMode = engine::EPlayMode::OfflinePlayMode;
+      params.decryptionServices = std::make_shared<MyFileStreamDecryption>();
       break;
     default:
       return "play mode " + std::to_string(settings.AssetPlayMode) +
@@ -40,6 +42,12 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
     if (fs::exists(fs::path(dir) / "Main.version", ec))
       return dir + " is the package folder Main itself; --content takes the folder that holds Main/";
     return "content folder " + dir + " holds no package folder Main/";
+  }
+  // The bundle key comes first: the package's bundles may be protected.
+  try {
+    StableBundleProtection::Initialize();
+  } catch (const std::exception& e) {
+    return std::string("cannot set up bundle protection: ") + e.what();
   }
   auto r = g_package->Initialize(params);
   if (!r.success) return "cannot open the content package in " + dir + ": " + r.error;

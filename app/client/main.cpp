@@ -13,6 +13,7 @@
 
 #include "app/client/content.h"
 #include "app/client/options.h"
+#include "engine/assets/builtin.h"
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   }
   if (opts->settings_path.empty()) opts->settings_path = CLIENT_SAMPLE_SETTINGS;
   if (opts->content_dir.empty()) opts->content_dir = CLIENT_SAMPLE_CONTENT;
+  if (opts->builtin_dir.empty()) opts->builtin_dir = CLIENT_SAMPLE_BUILTIN;
   if (opts->data_dir.empty()) opts->data_dir = DefaultDataDir();
 
   namespace fs = std::filesystem;
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
 
   engine::Application& app = engine::Application::Get();
   app.SetPersistentDataPath(fs::absolute(opts->data_dir).string());
+  engine::BuiltinResources::SetRoot(fs::absolute(opts->builtin_dir).string());
   // The settings asset is published before anything of the client runs.
   GameSettings::Inst = settings;
   GameSettings::DEV = settings->IsDev;

@@ -8,6 +8,8 @@ std::string UsageText() {
          "  --settings FILE   settings asset (default: the bundled sample settings)\n"
          "  --content DIR     folder that holds the content package folder Main/\n"
          "                    (default: the bundled sample content)\n"
+         "  --builtin DIR     folder of the application's built-in resources, such as the\n"
+         "                    bundle key profile (default: the sample's)\n"
          "  --data DIR        persistent data folder (default: $XDG_DATA_HOME/client or\n"
          "                    ~/.local/share/client)\n"
          "  --device FILE     device profile (platform, model, Android answers, permissions)\n"
@@ -44,6 +46,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
       if (!value(o.settings_path)) return std::nullopt;
     } else if (a == "--content") {
       if (!value(o.content_dir)) return std::nullopt;
+    } else if (a == "--builtin") {
+      if (!value(o.builtin_dir)) return std::nullopt;
     } else if (a == "--data") {
       if (!value(o.data_dir)) return std::nullopt;
     } else if (a == "--device") {

@@ -9,6 +9,7 @@
 struct RunnerOptions {
   std::string settings_path;
   std::string content_dir;
+  std::string builtin_dir;
   std::string data_dir;
   std::string device_profile;
   int frames = -1;            // -1: until the application quits

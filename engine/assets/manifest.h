@@ -10,8 +10,8 @@
 //
 // size and sha256 describe the bundle file as stored; crc32 is the CRC-32
 // (zlib) of the plain bundle, which the loader checks after decryption when
-// asked to. Without a CRC (absent or 0) the loader checks the sha256. A simulated manifest (editor simulation) has no bundles and
-// every asset's "bundle" is "": its bytes are the loose file at
+// asked to. Without a CRC (absent or 0) the loader checks the sha256. A simulated manifest (editor
+// simulation) has no bundles and every asset's "bundle" is "": its bytes are the loose file at
 // path-without-assetRoot under the source folder.
 #pragma once
 

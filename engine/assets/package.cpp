@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/application.h"
@@ -103,6 +104,10 @@ Task<T> Ready(T v) {
 
 struct ResourcePackage::Bundle {
   std::unique_ptr<BundleReader> reader;
+  // The stream is closed through its own Dispose, not only by destruction.
+  ~Bundle() {
+    if (reader) reader->stream().Dispose();
+  }
 };
 
 struct ResourcePackage::Op {
@@ -289,21 +294,82 @@ StatusOr<ResourcePackage::Bundle*> ResourcePackage::OpenBundle(const BundleInfo&
   if (size != b.size)
     return DataLoss("bundle " + b.name + " is " + std::to_string(size) + " bytes, the manifest says " +
                     std::to_string(b.size));
-  try {
-    std::unique_ptr<Stream> stream;
-    uint32_t crc = b.crc32;
-    if (params_.decryptionServices) {
-      stream = params_.decryptionServices->LoadBundle({b.name, path, b.crc32}, crc);
-      if (!stream) throw StreamError("the decryption service answered no stream");
-    } else {
-      stream = std::make_unique<FileStream>(path);
+  DecryptResult r;
+  if (params_.decryptionServices) {
+    DecryptFileInfo fi{b.name, path, b.crc32, false};
+    try {
+      auto pending = opening_.find(b.name);
+      if (pending != opening_.end() && pending->second.IsCompleted()) {
+        Task<std::shared_ptr<DecryptResult>> t = std::move(pending->second);
+        opening_.erase(pending);
+        std::shared_ptr<DecryptResult> got = t.Result();
+        if (!got) throw StreamError("the decryption service answered nothing");
+        r = std::move(*got);
+      } else {
+        r = params_.decryptionServices->LoadAssetBundle(fi);
+      }
+    } catch (const std::exception& ex) {
+      return DataLoss("cannot open bundle " + b.name + ": " + ex.what());
     }
-    if (crc != 0) {
-      std::vector<uint8_t> buf(64 * 1024);
+  } else {
+    r.loadCRC = b.crc32;
+  }
+  return LoadBundle(b, path, std::move(r));
+}
+
+namespace {
+
+// The plain bundle behind `offset` bytes of its file.
+class OffsetStream : public Stream {
+ public:
+  OffsetStream(std::unique_ptr<Stream> file, int64_t offset) : file_(std::move(file)), offset_(offset) {
+    if (offset_ < 0 || offset_ > file_->Length()) throw StreamError("file offset beyond the file");
+    file_->SetPosition(offset_);
+  }
+  bool CanRead() const override { return file_->CanRead(); }
+  bool CanSeek() const override { return file_->CanSeek(); }
+  int64_t Length() override { return file_->Length() - offset_; }
+  int64_t Position() override { return file_->Position() - offset_; }
+  void SetPosition(int64_t pos) override {
+    if (pos < 0 || pos > std::numeric_limits<int64_t>::max() - offset_)
+      throw StreamError("bad stream position");
+    file_->SetPosition(pos + offset_);
+  }
+  size_t Read(uint8_t* buffer, size_t count) override { return file_->Read(buffer, count); }
+  void Dispose() override { file_->Dispose(); }
+
+ private:
+  std::unique_ptr<Stream> file_;
+  int64_t offset_;
+};
+
+}  // namespace
+
+StatusOr<ResourcePackage::Bundle*> ResourcePackage::LoadBundle(const BundleInfo& b, const std::string& path,
+                                                               DecryptResult r) {
+  std::unique_ptr<Stream> stream = std::move(r.managedStream);
+  // Whatever fails below, the stream the service opened is closed once here.
+  struct Release {
+    std::unique_ptr<Stream>& s;
+    ~Release() {
+      if (s) s->Dispose();
+    }
+  } release{stream};
+  try {
+    if (!stream) {
+      if (r.fileOffset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        throw StreamError("file offset beyond the file");
+      stream = std::make_unique<FileStream>(path);
+      if (r.fileOffset != 0)
+        stream = std::make_unique<OffsetStream>(std::move(stream), static_cast<int64_t>(r.fileOffset));
+    }
+    const size_t piece = std::clamp<size_t>(r.managedReadBufferSize, 1, 1 << 20);
+    if (r.loadCRC != 0) {
+      std::vector<uint8_t> buf(piece);
       uint32_t c = 0;
       stream->SetPosition(0);
       while (size_t n = stream->Read(buf.data(), buf.size())) c = Crc32(buf.data(), n, c);
-      if (c != crc) return DataLoss("bundle " + b.name + " fails its CRC check");
+      if (c != r.loadCRC) return DataLoss("bundle " + b.name + " fails its CRC check");
     } else {
       // No CRC to check: the SHA-256 of the file as stored is the check,
       // read in pieces so a large bundle is never held whole.
@@ -316,10 +382,32 @@ StatusOr<ResourcePackage::Bundle*> ResourcePackage::OpenBundle(const BundleInfo&
     }
     auto bundle = std::make_unique<Bundle>();
     bundle->reader = std::make_unique<BundleReader>(std::move(stream));
+    bundle->reader->set_read_size(piece);
     return bundles_.emplace(b.name, std::move(bundle)).first->second.get();
   } catch (const std::exception& ex) {
     return DataLoss("cannot open bundle " + b.name + ": " + ex.what());
   }
+}
+
+bool ResourcePackage::BundleReady(const std::string& location) {
+  if (!params_.decryptionServices || !manifest_ || destroyed_ || !IsSafeLocation(location)) return true;
+  const AssetInfo* info = manifest_->FindAsset(location);
+  if (!info || info->bundle.empty() || loaded_.count(location) || bundles_.count(info->bundle)) return true;
+  auto it = opening_.find(info->bundle);
+  if (it == opening_.end()) {
+    const BundleInfo* b = manifest_->FindBundle(info->bundle);
+    if (!b) return true;
+    StatusOr<std::string> real = InsideFolder(root_, b->name);
+    if (!real.ok()) return true;  // the load reports it
+    Task<std::shared_ptr<DecryptResult>> t;
+    try {
+      t = params_.decryptionServices->LoadAssetBundleAsync({b->name, *real, b->crc32, false});
+    } catch (...) {
+      return true;  // the synchronous load reports the error
+    }
+    it = opening_.emplace(info->bundle, std::move(t)).first;
+  }
+  return it->second.IsCompleted();
 }
 
 Task<AssetResult> ResourcePackage::LoadAssetAsync(const std::string& location, std::string_view type,
@@ -409,8 +497,14 @@ void ResourcePackage::Update() {
       continue;
     }
     if (op->scene) {
+      if (!op->scene->doc_ && !BundleReady(op->location)) {
+        waiting.push_back(std::move(op));
+        continue;
+      }
       RunScene(*op);
       if (!op->scene->IsDone()) waiting.push_back(std::move(op));
+    } else if (!BundleReady(op->location)) {
+      waiting.push_back(std::move(op));
     } else {
       op->asset.SetResult(AssetResult(LoadNow(op->location, op->type)));
     }
@@ -435,6 +529,7 @@ void ResourcePackage::Destroy() {
   }
   loaded_.clear();
   bundles_.clear();
+  opening_.clear();
 }
 
 /* SYSTEM */

@@ -53,19 +53,33 @@ const char* PlayModeName(EPlayMode mode);
 /// What a decryption service is told of a bundle file.
 struct DecryptFileInfo {
   std::string bundleName;
-  std::string fileLoadPath;  // where the file lies
-  uint32_t fileLoadCRC = 0;  // the manifest's CRC-32 of the plain bundle
+  std::string fileLoadPath;        // where the file lies
+  uint32_t fileLoadCRC = 0;        // the manifest's CRC-32 of the plain bundle
+  bool isInDownloadCache = false;  // false: the file ships with the application
 };
 
-/// Opens bundle files as streams of the plain bundle (protected bundles plug
-/// in here). The package owns the stream while the bundle lives.
+/// A decryption service's answer: the stream of the plain bundle, which the
+/// package keeps while the bundle lives and releases with it (also when the
+/// bundle then fails to load), or no stream: the package reads the file
+/// itself from `fileOffset` on.
+struct DecryptResult {
+  std::unique_ptr<Stream> managedStream;
+  /// The CRC-32 the package checks on the plain bundle; 0: no check.
+  uint32_t loadCRC = 0;
+  /// The piece size the package reads the stream with, the CRC pass included.
+  uint32_t managedReadBufferSize = 32768;
+  /// Without a stream: bytes of the file before the plain bundle.
+  uint64_t fileOffset = 0;
+};
+
+/// Opens bundle files as plain bundles (protected bundles plug in here).
+/// Both loads raise on failure.
 class IDecryptionServices {
  public:
   virtual ~IDecryptionServices() = default;
-  /// Answers the stream to read; raises on failure. `out_load_crc` is preset
-  /// to info.fileLoadCRC; the service sets the CRC the package must check on
-  /// the plain bundle (0: no check).
-  virtual std::unique_ptr<Stream> LoadBundle(const DecryptFileInfo& info, uint32_t& out_load_crc) = 0;
+  virtual DecryptResult LoadAssetBundle(const DecryptFileInfo& info) = 0;
+  /// The awaitable form, used by the package's awaitable loads.
+  virtual Task<std::shared_ptr<DecryptResult>> LoadAssetBundleAsync(const DecryptFileInfo& info) = 0;
 };
 
 /// Addresses of files on the content server (host and web modes).
@@ -288,6 +302,9 @@ class ResourcePackage : public RefObject {
   StatusOr<std::shared_ptr<Asset>> LoadNow(const std::string& location, std::string_view type);
   StatusOr<std::shared_ptr<Asset>> LoadUncached(const AssetInfo& info);
   StatusOr<Bundle*> OpenBundle(const BundleInfo& b);
+  StatusOr<Bundle*> LoadBundle(const BundleInfo& b, const std::string& path, DecryptResult r);
+  /// False while the awaitable decryption of the bundle of `location` runs.
+  bool BundleReady(const std::string& location);
   Status InitOffline();
   Status InitSimulate();
   void Enqueue(std::unique_ptr<Op> op);
@@ -299,6 +316,7 @@ class ResourcePackage : public RefObject {
   std::unique_ptr<PackageManifest> manifest_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> loaded_;
   std::map<std::string, std::unique_ptr<Bundle>, std::less<>> bundles_;
+  std::map<std::string, Task<std::shared_ptr<DecryptResult>>, std::less<>> opening_;
   std::vector<std::unique_ptr<Op>> ops_;
   uint64_t next_seq_ = 0;
   bool destroyed_ = false;

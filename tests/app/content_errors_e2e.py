@@ -45,7 +45,7 @@ def first_scene_bundle(main):
 cases = [
     ("first scene bundle fails its check",
      lambda main: flip_last_byte(os.path.join(main, first_scene_bundle(main))), "",
-     ["first scene Scenes/", "did not load", "fails its CRC check"]),
+     ["first scene Scenes/", "did not load", "fails its SHA-256 check"]),  # protected: no engine CRC
     ("first scene missing", no_such_first_scene, "",
      ["first scene Scenes/Nope did not load: asset not found: Scenes/Nope"]),
     ("--content names the package folder itself", None, "Main",

@@ -3,6 +3,7 @@
 
     pack.py --source DIR --out DIR [--rules FILE] [--name Main] [--version V]
             [--asset-root Assets/Res] [--simulate]
+            [--protect PROFILE --protector TOOL]
 
 Output in --out:
     <name>.version           the version, one line
@@ -10,6 +11,14 @@ Output in --out:
     <name>_<group>.bundle    plain bundles (format in engine/assets/bundle.h);
                              not written with --simulate (editor simulation
                              reads the loose files of the source folder)
+
+Protection: with --protect, each bundle is stored protected under the key of
+the key profile PROFILE (the client's "KqztBundleProtectionProfile"), which
+is checked as the client checks it: format 1, a Base64 key of 32 bytes whose
+key id (first 16 bytes of its SHA-256, lower-case hex) is the profile's
+"keyId". TOOL (bundle_protect, built with the client) writes each file; it
+gets the key on its standard input. The manifest's size and sha256 are the
+stored file's, crc32 the plain bundle's.
 
 Rules:
 - Every file under the source folder is an asset, except names starting with
@@ -38,17 +47,21 @@ The output is deterministic: assets sorted by location (bytewise), bundles by
 name, no time stamps; a file whose bytes are unchanged is not rewritten.
 """
 import argparse
+import base64
+import binascii
 import fnmatch
 import hashlib
 import json
 import os
 import re
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
-SIGNATURE = b"RESBDL01"
-BUNDLE_VERSION = 1
+SIGNATURE = b"RESPACK\0"
+BUNDLE_VERSION = 2
 
 DEFAULT_TYPES = [
     (".scene", "Scene"),
@@ -106,7 +119,7 @@ def build_bundle(entries):
         index += struct.pack("<H", len(typ.encode())) + typ.encode()
         index += b"\0" * 16  # offsets filled below
     out = bytearray(SIGNATURE + struct.pack("<IIQ", BUNDLE_VERSION, len(entries), len(index)))
-    offset = 24 + len(index)
+    offset = len(SIGNATURE) + 16 + len(index)
     pos = 0
     index = bytearray(index)
     for path, typ, data in entries:
@@ -118,6 +131,48 @@ def build_bundle(entries):
     for _, _, data in entries:
         out += data
     return bytes(out)
+
+
+def load_profile_key(path):
+    """The 32-byte key of a key profile, checked as the client checks it."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            profile = json.load(f)
+    except (OSError, ValueError) as e:
+        raise PackError("key profile %s cannot be read: %s" % (path, e.__class__.__name__))
+    if not isinstance(profile, dict):
+        raise PackError("key profile %s is not one JSON object" % path)
+    fmt = profile.get("format", 1)
+    if not isinstance(fmt, int) or isinstance(fmt, bool) or fmt != 1:
+        raise PackError("key profile %s: unsupported format" % path)
+    text = profile.get("keyBase64") or ""
+    key_id = profile.get("keyId") or ""
+    if not isinstance(text, str) or not isinstance(key_id, str):
+        raise PackError("key profile %s: keyBase64 and keyId must be text" % path)
+    try:
+        key = base64.b64decode("".join(text.split()), validate=True)
+    except (binascii.Error, ValueError):
+        raise PackError("key profile %s: keyBase64 is not Base64" % path)
+    if len(key) != 32:
+        raise PackError("key profile %s: the key must be 32 bytes" % path)
+    if hashlib.sha256(key).digest()[:16].hex() != key_id:
+        raise PackError("key profile %s: the key does not match its keyId" % path)
+    return key
+
+
+def protect(tool, key, name, plain):
+    """The protected file of one plain bundle, written by the client's own codec."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "plain")
+        dst = os.path.join(tmp, "protected")
+        with open(src, "wb") as f:
+            f.write(plain)
+        r = subprocess.run([tool, name, src, dst], input=base64.b64encode(key) + b"\n",
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            raise PackError("protecting %s failed: %s" % (name, r.stderr.decode("utf-8", "replace").strip()))
+        with open(dst, "rb") as f:
+            return f.read()
 
 
 def write_if_changed(path, data):
@@ -147,7 +202,8 @@ def scan(source, excludes):
     return sorted(files, key=lambda s: s.encode())
 
 
-def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", simulate=False):
+def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", simulate=False,
+         key=None, protector=None):
     name = name or rules.get("package", "Main")
     version = version or rules.get("version", "0.0.0")
     if not SAFE_NAME.match(name) or not SAFE_NAME.match(version) or version in (".", ".."):
@@ -196,8 +252,9 @@ def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", s
                     if t not in tags:
                         tags.append(t)
             data = build_bundle(entries)
-            write_if_changed(os.path.join(out, bname), data)
-            bundles.append({"name": bname, "size": len(data), "sha256": hashlib.sha256(data).hexdigest(),
+            stored = protect(protector, key, bname, data) if key is not None else data
+            write_if_changed(os.path.join(out, bname), stored)
+            bundles.append({"name": bname, "size": len(stored), "sha256": hashlib.sha256(stored).hexdigest(),
                             "crc32": zlib.crc32(data) & 0xFFFFFFFF, "tags": sorted(tags)})
     manifest = {"format": 1, "package": name, "version": version, "assetRoot": asset_root}
     if first:
@@ -219,15 +276,23 @@ def main(argv):
     ap.add_argument("--version")
     ap.add_argument("--asset-root", default="Assets/Res")
     ap.add_argument("--simulate", action="store_true", help="manifest only, for editor simulation")
+    ap.add_argument("--protect", metavar="PROFILE", help="store bundles protected under this key profile")
+    ap.add_argument("--protector", metavar="TOOL", help="the bundle_protect tool (with --protect)")
     args = ap.parse_args(argv)
     rules = {}
+    key = None
     try:
+        if args.protect:
+            if not args.protector:
+                raise PackError("--protect needs --protector")
+            key = load_profile_key(args.protect)
         if args.rules:
             with open(args.rules, encoding="utf-8") as f:
                 rules = json.load(f)
         if not os.path.isdir(args.source):
             raise PackError("no source folder: " + args.source)
-        m = pack(args.source, args.out, rules, args.name, args.version, args.asset_root, args.simulate)
+        m = pack(args.source, args.out, rules, args.name, args.version, args.asset_root, args.simulate,
+                 key, args.protector)
     except (PackError, OSError, ValueError, KeyError) as e:
         print("pack.py: error: %s" % e, file=sys.stderr)
         return 1

@@ -529,13 +529,22 @@ TEST(MediaHeaderTest, ReadsSizesAndRejectsOthers) {
 
 class CountingService : public IDecryptionServices {
  public:
-  std::unique_ptr<Stream> LoadBundle(const DecryptFileInfo& info, uint32_t& out_load_crc) override {
+  DecryptResult LoadAssetBundle(const DecryptFileInfo& info) override {
     calls.push_back(info.bundleName);
-    EXPECT_EQ(out_load_crc, info.fileLoadCRC);
+    EXPECT_FALSE(info.isInDownloadCache);
     EXPECT_TRUE(fs::exists(info.fileLoadPath));
-    if (skip_crc) out_load_crc = 0;
-    return std::make_unique<FileStream>(info.fileLoadPath);
+    DecryptResult r;
+    r.managedStream = std::make_unique<FileStream>(info.fileLoadPath);
+    r.loadCRC = skip_crc ? 0 : info.fileLoadCRC;
+    return r;
   }
+  Task<std::shared_ptr<DecryptResult>> LoadAssetBundleAsync(const DecryptFileInfo& info) override {
+    ++async_calls;
+    TaskSource<std::shared_ptr<DecryptResult>> src;
+    src.SetResult(std::make_shared<DecryptResult>(LoadAssetBundle(info)));
+    return src.task();
+  }
+  int async_calls = 0;
   std::vector<std::string> calls;
   bool skip_crc = false;
 };
@@ -551,3 +560,119 @@ TEST_F(PackageTest, BundlesOpenThroughTheDecryptionService) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream over a file that records its disposal.
+class WatchedStream : public FileStream {
+ public:
+  WatchedStream(const std::string& path, int* disposals) : FileStream(path), disposals_(disposals) {}
+  void Dispose() override {
+    if (CanRead()) ++*disposals_;
+    FileStream::Dispose();
+  }
+
+ private:
+  int* disposals_;
+};
+
+// Answers a stream with a CRC to check, or the file itself from an offset.
+class ShapedService : public IDecryptionServices {
+ public:
+  DecryptResult LoadAssetBundle(const DecryptFileInfo& info) override {
+    DecryptResult r;
+    if (offset == 0) r.managedStream = std::make_unique<WatchedStream>(info.fileLoadPath, &disposals);
+    r.loadCRC = info.fileLoadCRC ^ crc_flip;
+    r.managedReadBufferSize = 7;
+    r.fileOffset = offset;
+    return r;
+  }
+  Task<std::shared_ptr<DecryptResult>> LoadAssetBundleAsync(const DecryptFileInfo& info) override {
+    ++async_calls;
+    auto r = std::make_shared<DecryptResult>(LoadAssetBundle(info));
+    return [](std::shared_ptr<DecryptResult> r) -> Task<std::shared_ptr<DecryptResult>> {
+      co_await NextFrame();
+      co_return r;
+    }(std::move(r));
+  }
+  uint32_t crc_flip = 0;
+  uint64_t offset = 0;
+  int disposals = 0;
+  int async_calls = 0;
+};
+
+}  // namespace
+
+TEST_F(PackageTest, DecryptionAnswersShapeTheLoad) {
+  ASSERT_EQ(dir_.Pack(), 0);
+  {
+    // A CRC that fails: the load fails and the service's stream is closed.
+    auto svc = std::make_shared<ShapedService>();
+    svc->crc_flip = 1;
+    auto pkg = OpenOffline(dir_.out(), "Main", svc);
+    EXPECT_EQ(pkg->LoadAssetSync("top.txt").error, "bundle main_root.bundle fails its CRC check");
+    EXPECT_EQ(svc->disposals, 1);
+  }
+  Assets::Reset();
+  {
+    // The awaitable decryption may take frames; the load waits for it and
+    // reads through the small buffer it asked for.
+    auto svc = std::make_shared<ShapedService>();
+    auto pkg = OpenOffline(dir_.out(), "Main", svc);
+    auto t = pkg->LoadAssetAsync("Config/Config_Unpacked.txt");
+    for (int i = 0; i < 4 && !t.IsCompleted(); ++i) Application::Get().Step(1 / 60.f);
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_TRUE(t.Result().success) << t.Result().error;
+    EXPECT_EQ(svc->async_calls, 1);
+    EXPECT_EQ(svc->disposals, 0);
+    Assets::Reset();
+    EXPECT_EQ(svc->disposals, 1) << "the kept stream is released with its bundle";
+  }
+  {
+    // No stream: the package reads the file past the offset.
+    const std::string plain = content_test::ReadFile(dir_.out() / "main_root.bundle");
+    content_test::WriteFile(dir_.out() / "main_root.bundle", std::string(32, 'p') + plain);
+    const fs::path manifest = dir_.out() / "Main_1.json";
+    auto m = nlohmann::json::parse(content_test::ReadFile(manifest));
+    for (auto& b : m["bundles"])
+      if (b["name"] == "main_root.bundle") b["size"] = plain.size() + 32;
+    content_test::WriteFile(manifest, m.dump());
+    auto svc = std::make_shared<ShapedService>();
+    svc->offset = 32;
+    auto pkg = OpenOffline(dir_.out(), "Main", svc);
+    auto r = pkg->LoadAssetSync("top.txt");
+    ASSERT_TRUE(r.success) << r.error;
+  }
+}
+
+TEST(BundleReaderTest, ReadsEachSignatureAndTheOldOne) {
+  auto le = [](uint64_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    return s;
+  };
+  std::vector<std::pair<std::string, uint32_t>> forms;
+  for (auto sig : kPlainBundleSignatures) forms.emplace_back(std::string(sig), kPlainBundleVersion);
+  forms.emplace_back("RESBDL01", 1);
+  for (auto& [sig, version] : forms) {
+    const std::string path = "a.txt", type = "TextAsset", data = "alpha";
+    const std::string entry_head = le(path.size(), 2) + path + le(type.size(), 2) + type;
+    const uint64_t index_size = entry_head.size() + 16;
+    const uint64_t offset = sig.size() + 16 + index_size;
+    std::string file =
+        sig + le(version, 4) + le(1, 4) + le(index_size, 8) + entry_head + le(offset, 8) + le(5, 8) + data;
+    BundleReader r(std::make_unique<MemoryStream>(std::make_shared<std::string>(file)));
+    std::string out;
+    ASSERT_NE(r.Find("a.txt"), nullptr) << sig;
+    r.Read(*r.Find("a.txt"), out);
+    EXPECT_EQ(out, "alpha") << sig;
+    // Each signature carries its own version only.
+    file.replace(sig.size(), 4, le(version == 1 ? 2 : 1, 4));
+    EXPECT_THROW(BundleReader(std::make_unique<MemoryStream>(std::make_shared<std::string>(file))),
+                 BundleFormatError)
+        << sig;
+  }
+  EXPECT_EQ(PlainBundleSignatureAt(reinterpret_cast<const uint8_t*>("RESARCHV"), 8), 0u) << "short";
+  EXPECT_EQ(PlainBundleSignatureAt(reinterpret_cast<const uint8_t*>("RESARCHV\0x"), 10), 9u);
+  EXPECT_FALSE(IsPlainBundle(reinterpret_cast<const uint8_t*>("RESBDL01"), 8)) << "not of the listed form";
+}
