@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "engine/assets/bundle.h"
 #include "src/content/bundles/stable_bundle_codec.h"
 #include "src/content/bundles/stable_bundle_read_stream.h"
 
@@ -31,7 +32,7 @@ const Bytes& Key() {
 const std::shared_ptr<const std::string>& File() {
   static const std::shared_ptr<const std::string> f = [] {
     Bytes plain(kPlainSize);
-    std::memcpy(plain.data(), "RESBDL01", 8);
+    std::memcpy(plain.data(), engine::kPlainBundleSignatures[0].data(), 8);
     for (size_t i = 8; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
     const Bytes file = Codec::Encode(plain, Key(), "bench/big.bundle");
     return std::make_shared<const std::string>(file.begin(), file.end());

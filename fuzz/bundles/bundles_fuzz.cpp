@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/bundle.h"
 #include "engine/assets/stream.h"
 #include "src/content/bundles/stable_bundle_codec.h"
 #include "src/content/bundles/stable_bundle_read_stream.h"
@@ -38,7 +39,7 @@ const std::array<Sample, 4>& Samples() {
     const size_t sizes[] = {8, 4096, 65536, 2 * 65536 + 77};
     for (size_t i = 0; i < out.size(); ++i) {
       Bytes p(sizes[i]);
-      std::memcpy(p.data(), "RESBDL01", 8);
+      std::memcpy(p.data(), engine::kPlainBundleSignatures[0].data(), 8);
       for (size_t k = 8; k < p.size(); ++k) p[k] = static_cast<uint8_t>(k * 31 + i);
       out[i].file = StableBundleCodec::Encode(p, Key(), "fuzz/" + std::to_string(i));
       out[i].plain = std::move(p);

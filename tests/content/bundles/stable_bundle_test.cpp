@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/bundle.h"
 #include "engine/assets/stream.h"
 #include "engine/core/crypto.h"
 #include "engine/core/errors.h"
@@ -31,13 +32,13 @@ Bytes Key(uint8_t first = 0, size_t size = 32) {
   return k;
 }
 
-// A plain bundle as far as the writer cares: the engine's signature, then a
-// pattern that differs from chunk to chunk.
+// A plain bundle as far as the writer cares: the engine's first signature
+// ("RESPACK" and a zero byte), then a pattern that differs from chunk to chunk.
 Bytes Plain(size_t size, uint8_t seed = 3) {
   Bytes p(size);
-  const char sig[] = "RESBDL01";
+  const std::string_view sig = engine::kPlainBundleSignatures[0];
   for (size_t i = 0; i < size; ++i)
-    p[i] = i < 8 ? static_cast<uint8_t>(sig[i]) : static_cast<uint8_t>((i * 7 + seed) % 251);
+    p[i] = i < sig.size() ? static_cast<uint8_t>(sig[i]) : static_cast<uint8_t>((i * 7 + seed) % 251);
   return p;
 }
 
@@ -126,7 +127,7 @@ TEST(StableBundleCodec, AgreesWithTheOpensslWriterAndTheGoldenFile) {
       FileBytes(std::string(CLIENT_SOURCE_DIR) + "/tests/content/bundles/golden/golden.kqztab");
   // Pinned once: the labels and layout may never change.
   EXPECT_EQ(engine::crypto::HexEncode(engine::crypto::Sha256(Str(golden))),
-            "68608e063704e194059274a87bed1668b263007c0fde79dc23c20bcd76bc4aa0");
+            "0545463258ea1e0d6c87af5df3ae266ab3fd71dc058c8b31a17d69508d813d1e");
   const Bytes encoded = Codec::Encode(plain, key, "Bundles\\golden.bundle");
   EXPECT_TRUE(encoded == golden);
   EXPECT_TRUE(PeerEncode(plain, key, "Bundles/golden.bundle") == golden);
@@ -180,6 +181,19 @@ TEST(StableBundleCodec, LayoutNamesAndRefusals) {
   Codec::CounterCipher c(key);
   EXPECT_EQ(ErrorOf<engine::ArgumentError>([&] { c.Xor(buf, 0, 16, 8); }), Codec::CounterAlignError);
   EXPECT_EQ(ErrorOf<engine::ArgumentOutOfRangeError>([&] { c.Xor(buf, 60, 8, 0); }).substr(0, 8), "argument");
+  // Each engine signature, whole, at its offset; one byte short is not one.
+  for (std::string_view sig : engine::kPlainBundleSignatures) {
+    const std::string text = std::string(32, 'x') + std::string(sig);
+    const Bytes d(text.begin(), text.end());
+    const int n = static_cast<int>(d.size());
+    EXPECT_TRUE(Codec::IsPlainBundle(d, n, 32)) << sig;
+    EXPECT_FALSE(Codec::IsPlainBundle(d, n - 1, 32)) << sig;
+    EXPECT_FALSE(Codec::IsPlainBundle(d, n, 0)) << sig;
+    EXPECT_FALSE(Codec::IsPlainBundle(d, n, -1)) << sig;
+    EXPECT_FALSE(Codec::IsPlainBundle(d, n + 100, 33)) << sig;
+  }
+  EXPECT_TRUE(Codec::IsProtected(a, 8));
+  EXPECT_FALSE(Codec::IsProtected(a, 7));
   EXPECT_EQ(Codec::Hex(Bytes{0x00, 0xab, 0x7f}), "00ab7f");
   // RFC 4231, case 2, as a whole array and as a range of a larger one.
   const std::string jefe = "Jefe", msg = "xwhat do ya want for nothing?";
