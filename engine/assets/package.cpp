@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/application.h"
@@ -285,6 +286,13 @@ StatusOr<std::shared_ptr<Asset>> ResourcePackage::LoadUncached(const AssetInfo& 
 StatusOr<ResourcePackage::Bundle*> ResourcePackage::OpenBundle(const BundleInfo& b) {
   auto it = bundles_.find(b.name);
   if (it != bundles_.end()) return it->second.get();
+  // A finished awaitable decryption is used once, whatever happens below;
+  // its stream is released with it when the checks fail.
+  std::optional<Task<std::shared_ptr<DecryptResult>>> done;
+  if (auto p = opening_.find(b.name); p != opening_.end() && p->second.IsCompleted()) {
+    done = std::move(p->second);
+    opening_.erase(p);
+  }
   StatusOr<std::string> real = InsideFolder(root_, b.name);
   if (!real.ok()) return real.status();
   const std::string& path = *real;
@@ -298,11 +306,8 @@ StatusOr<ResourcePackage::Bundle*> ResourcePackage::OpenBundle(const BundleInfo&
   if (params_.decryptionServices) {
     DecryptFileInfo fi{b.name, path, b.crc32, false};
     try {
-      auto pending = opening_.find(b.name);
-      if (pending != opening_.end() && pending->second.IsCompleted()) {
-        Task<std::shared_ptr<DecryptResult>> t = std::move(pending->second);
-        opening_.erase(pending);
-        std::shared_ptr<DecryptResult> got = t.Result();
+      if (done) {
+        std::shared_ptr<DecryptResult> got = done->Result();
         if (!got) throw StreamError("the decryption service answered nothing");
         r = std::move(*got);
       } else {
