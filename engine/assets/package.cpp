@@ -369,19 +369,21 @@ StatusOr<ResourcePackage::Bundle*> ResourcePackage::LoadBundle(const BundleInfo&
         stream = std::make_unique<OffsetStream>(std::move(stream), static_cast<int64_t>(r.fileOffset));
     }
     const size_t piece = std::clamp<size_t>(r.managedReadBufferSize, 1, 1 << 20);
+    std::vector<uint8_t> buf(piece);
+    auto each_piece = [&buf](Stream& from, auto&& take) {
+      while (size_t n = from.Read(buf.data(), buf.size())) take(n);
+    };
     if (r.loadCRC != 0) {
-      std::vector<uint8_t> buf(piece);
       uint32_t c = 0;
       stream->SetPosition(0);
-      while (size_t n = stream->Read(buf.data(), buf.size())) c = Crc32(buf.data(), n, c);
+      each_piece(*stream, [&](size_t n) { c = Crc32(buf.data(), n, c); });
       if (c != r.loadCRC) return DataLoss("bundle " + b.name + " fails its CRC check");
     } else {
       // No CRC to check: the SHA-256 of the file as stored is the check,
       // read in pieces so a large bundle is never held whole.
       FileStream stored(path);
       crypto::Digest digest(crypto::DigestType::Sha256);
-      std::vector<uint8_t> buf(64 * 1024);
-      while (size_t n = stored.Read(buf.data(), buf.size())) digest.Update(buf.data(), n);
+      each_piece(stored, [&](size_t n) { digest.Update(buf.data(), n); });
       if (crypto::HexEncode(digest.Final()) != b.sha256)
         return DataLoss("bundle " + b.name + " fails its SHA-256 check");
     }

@@ -430,9 +430,13 @@ ScriptError JsEnv::MakeError(v8::Local<v8::Context> ctx, const v8::TryCatch& tc)
   return ScriptError(message, stack);
 }
 
-v8::Local<v8::Value> JsEnv::CallFunction(v8::Local<v8::Function> fn, int argc, v8::Local<v8::Value>* argv) {
+void JsEnv::RequireRunnable() {
   if (!isolate_) throw ScriptError("script environment disposed", "");
   if (stopped_) throw StoppedError();
+}
+
+v8::Local<v8::Value> JsEnv::CallFunction(v8::Local<v8::Function> fn, int argc, v8::Local<v8::Value>* argv) {
+  RequireRunnable();
   v8::Isolate::Scope is(isolate_);
   v8::EscapableHandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -444,8 +448,7 @@ v8::Local<v8::Value> JsEnv::CallFunction(v8::Local<v8::Function> fn, int argc, v
 }
 
 std::string JsEnv::Eval(const std::string& code, const std::string& name) {
-  if (!isolate_) throw ScriptError("script environment disposed", "");
-  if (stopped_) throw StoppedError();
+  RequireRunnable();
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();
@@ -557,8 +560,7 @@ v8::MaybeLocal<v8::Module> JsEnv::ResolveCallback(v8::Local<v8::Context> ctx, v8
 }
 
 void JsEnv::ExecuteModule(const std::string& location) {
-  if (!isolate_) throw ScriptError("script environment disposed", "");
-  if (stopped_) throw StoppedError();
+  RequireRunnable();
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
   v8::Local<v8::Context> ctx = context();

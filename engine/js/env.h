@@ -192,6 +192,8 @@ class JsEnv {
   void NoteStop();
   /// The ScriptError of an entry refused because the script stopped.
   ScriptError StoppedError();
+  /// Raises the error of a disposed or stopped environment.
+  void RequireRunnable();
   struct ModuleEntry {
     std::string location;
     v8::Global<v8::Module> module;

@@ -269,38 +269,21 @@ void TSMain::StopTick() {
   if (Updatable::UpdatableMgr::HasInst()) Updatable::UpdatableMgr::Inst()->TryOff(this);
 }
 
-void TSMain::Update(float dt) {
-  if (!CallTS::GlobalUpdate || _disposePending || ScriptStopped()) return;
+// Each tick leaves the script before a dispose it asked for is finished.
+void TSMain::RunTick(const CallTS::TickFunc& tick, const char* name, float dt) {
+  if (!tick || _disposePending || ScriptStopped()) return;
   try {
-    CallTS::GlobalUpdate(dt);
+    tick(dt);
   } catch (const std::exception& e) {
     FinishPendingDispose();
-    throw ScriptCallbackException(std::string("TS的全局Update出现异常：\n") + e.what());
+    throw ScriptCallbackException(std::string("TS的全局") + name + "出现异常：\n" + e.what());
   }
   FinishPendingDispose();
 }
 
-void TSMain::FixedUpdate(float dt) {
-  if (!CallTS::GlobalFixedUpdate || _disposePending || ScriptStopped()) return;
-  try {
-    CallTS::GlobalFixedUpdate(dt);
-  } catch (const std::exception& e) {
-    FinishPendingDispose();
-    throw ScriptCallbackException(std::string("TS的全局FixedUpdate出现异常：\n") + e.what());
-  }
-  FinishPendingDispose();
-}
-
-void TSMain::LateUpdate(float dt) {
-  if (!CallTS::GlobalLateUpdate || _disposePending || ScriptStopped()) return;
-  try {
-    CallTS::GlobalLateUpdate(dt);
-  } catch (const std::exception& e) {
-    FinishPendingDispose();
-    throw ScriptCallbackException(std::string("TS的全局LateUpdate出现异常：\n") + e.what());
-  }
-  FinishPendingDispose();
-}
+void TSMain::Update(float dt) { RunTick(CallTS::GlobalUpdate, "Update", dt); }
+void TSMain::FixedUpdate(float dt) { RunTick(CallTS::GlobalFixedUpdate, "FixedUpdate", dt); }
+void TSMain::LateUpdate(float dt) { RunTick(CallTS::GlobalLateUpdate, "LateUpdate", dt); }
 
 void TSMain::Dispose() {
   StopTick();

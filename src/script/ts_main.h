@@ -89,6 +89,7 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   void BeginStartupStep(const std::string& step);
   static void SetStatus(const std::string& text);
   void Teardown();
+  void RunTick(const CallTS::TickFunc& tick, const char* name, float dt);
 
   std::optional<std::unordered_map<std::string, std::string>> _jsDict;
   std::unique_ptr<engine::js::JsEnv> _jsEnv;
