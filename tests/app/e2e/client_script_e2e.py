@@ -3,11 +3,12 @@ script's own lines ("[case] ...") and the client's log are checked.
 
   client_script_e2e.py CLIENT SOURCE_DIR CASE
 """
-import json
 import os
 import subprocess
 import sys
 import tempfile
+
+from dev_script import write_dev_settings
 
 client, source_dir, case = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -94,16 +95,8 @@ setTimeout(() => say("zero delay after " + (ticks - start) + " ticks"), 0);
 
 main, frames, expected, forbidden, quiet_after = CASES[case]
 with tempfile.TemporaryDirectory() as tmp:
+    settings_path = write_dev_settings(tmp, source_dir, main, debug_port=-1)
     dev = os.path.join(tmp, "dev")
-    os.makedirs(dev)
-    with open(os.path.join(dev, "main.js"), "w", encoding="utf-8") as f:
-        f.write(main)
-    with open(os.path.join(source_dir, "sample/settings.json"), encoding="utf-8") as f:
-        settings = json.load(f)
-    settings["GameSettings"].update({"UseDevJS": True, "DevJSPath": dev, "ScriptDebugPort": -1})
-    settings_path = os.path.join(tmp, "settings.json")
-    with open(settings_path, "w", encoding="utf-8") as f:
-        json.dump(settings, f)
     out = subprocess.run([client, "--settings", settings_path, "--data", os.path.join(tmp, "data"),
                           "--frames", str(frames), "--clock", "manual"],
                          capture_output=True, text=True, timeout=120)

@@ -1,11 +1,12 @@
 """The client runs a development main script that connects to the
 game-server peer, sends a message, receives the echo in
 CallTS.HandleProtoReceive and sees SocketOnOpen and SocketOnClose."""
-import json
 import os
 import subprocess
 import sys
 import tempfile
+
+from dev_script import write_dev_settings
 
 client, source_dir = sys.argv[1], sys.argv[2]
 here = os.path.dirname(os.path.abspath(__file__))
@@ -18,15 +19,8 @@ try:
     assert line.startswith("PORT "), line
     port = int(line.split()[1])
     with tempfile.TemporaryDirectory() as tmp:
-        dev = os.path.join(tmp, "dev")
-        os.makedirs(dev)
         script = open(os.path.join(here, "socket_main.js"), encoding="utf-8").read()
-        open(os.path.join(dev, "main.js"), "w", encoding="utf-8").write(
-            script.replace("PORT_PLACEHOLDER", str(port)))
-        settings = json.load(open(os.path.join(source_dir, "sample/settings.json"), encoding="utf-8"))
-        settings["GameSettings"].update({"UseDevJS": True, "DevJSPath": dev, "ScriptDebugPort": 0})
-        settings_path = os.path.join(tmp, "settings.json")
-        json.dump(settings, open(settings_path, "w", encoding="utf-8"))
+        settings_path = write_dev_settings(tmp, source_dir, script.replace("PORT_PLACEHOLDER", str(port)))
         out = subprocess.run([client, "--settings", settings_path, "--data", os.path.join(tmp, "data"),
                               "--frames", "240", "--clock", "real"],
                              capture_output=True, text=True, timeout=120)

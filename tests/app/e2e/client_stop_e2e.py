@@ -2,7 +2,6 @@
 at top level or in a tick, a wait for the debugger) still stops on SIGINT
 or SIGTERM, with its stop line and status 0; a script that fills its heap
 is stopped, logged as an error, and the client exits with status 3."""
-import json
 import os
 import queue
 import signal
@@ -10,6 +9,8 @@ import subprocess
 import sys
 import tempfile
 import threading
+
+from dev_script import write_dev_settings
 
 client, source_dir = sys.argv[1], sys.argv[2]
 
@@ -39,15 +40,7 @@ CASES = [
 
 
 def run(tmp, name, script, extra, args, sig, ready):
-    dev = os.path.join(tmp, "dev")
-    os.makedirs(dev, exist_ok=True)
-    with open(os.path.join(dev, "main.js"), "w", encoding="utf-8") as f:
-        f.write(script)
-    settings = json.load(open(os.path.join(source_dir, "sample/settings.json"), encoding="utf-8"))
-    settings["GameSettings"].update({"UseDevJS": True, "DevJSPath": dev, "ScriptDebugPort": 0})
-    settings["GameSettings"].update(extra)
-    settings_path = os.path.join(tmp, "settings.json")
-    json.dump(settings, open(settings_path, "w", encoding="utf-8"))
+    settings_path = write_dev_settings(tmp, source_dir, script, **extra)
     proc = subprocess.Popen([client, "--settings", settings_path, "--data", os.path.join(tmp, "data"),
                              "--clock", "real"] + args,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
