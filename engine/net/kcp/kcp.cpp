@@ -207,14 +207,16 @@ int Kcp::Recv(std::span<uint8_t> out) {
 /* INPUT */
 
 void Kcp::UpdateRtt(int32_t rtt) {
+  // A peer echoes our ts, so a sample can be anything: a round trip beyond
+  // the largest time-out says nothing more, and 64-bit sums cannot overflow.
+  int64_t r = std::min<int64_t>(rtt, kRtoMax);
   if (rx_srtt_ == 0) {
-    rx_srtt_ = rtt;
-    rx_rttval_ = rtt / 2;
+    rx_srtt_ = static_cast<int32_t>(std::max<int64_t>(r, 1));
+    rx_rttval_ = static_cast<int32_t>(r / 2);
   } else {
-    int32_t delta = rtt > rx_srtt_ ? rtt - rx_srtt_ : rx_srtt_ - rtt;
-    rx_rttval_ = (3 * rx_rttval_ + delta) / 4;
-    rx_srtt_ = (7 * rx_srtt_ + rtt) / 8;
-    if (rx_srtt_ < 1) rx_srtt_ = 1;
+    int64_t delta = r > rx_srtt_ ? r - rx_srtt_ : rx_srtt_ - r;
+    rx_rttval_ = static_cast<int32_t>((3 * int64_t{rx_rttval_} + delta) / 4);
+    rx_srtt_ = static_cast<int32_t>(std::max<int64_t>((7 * int64_t{rx_srtt_} + r) / 8, 1));
   }
   int64_t rto = int64_t{rx_srtt_} + std::max<int64_t>(interval_, int64_t{4} * rx_rttval_);
   rx_rto_ = static_cast<int32_t>(std::clamp<int64_t>(rto, rx_minrto_, kRtoMax));
@@ -379,7 +381,8 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
     } else {
       if (incr_ < mss_) incr_ = mss_;
       incr_ += (mss_ * mss_) / incr_ + (mss_ / 16);
-      if ((cwnd_ + 1) * mss_ <= incr_) cwnd_ = (incr_ + mss_ - 1) / mss_;
+      if ((uint64_t{cwnd_} + 1) * mss_ <= incr_)
+        cwnd_ = static_cast<uint32_t>((uint64_t{incr_} + mss_ - 1) / mss_);
     }
     if (cwnd_ > rmt_wnd_) {
       cwnd_ = rmt_wnd_;
