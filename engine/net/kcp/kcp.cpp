@@ -1,6 +1,7 @@
 // Storage: every segment comes from a pool owned by the object and goes
 // back to it when it is acknowledged, delivered or dropped, so a warm
-// connection allocates nothing per message. Its data vector keeps its
+// connection allocates nothing per message. The pool grows by half when
+// empty; its peak is bounded by the windows plus what the caller queues. Its data vector keeps its
 // capacity between uses. Four lists hold segments:
 //   snd_queue_  messages cut into fragments, not yet given a sequence number;
 //   snd_buf_    sent (or about to be) and not yet acknowledged, by sn;
@@ -103,15 +104,19 @@ void Kcp::List::Remove(Segment* s) {
 }
 
 Kcp::Segment* Kcp::Take() {
-  Segment* s = free_;
-  if (s) {
-    free_ = s->next;
-    s->next = nullptr;
-  } else {
-    pool_.push_back(std::make_unique<Segment>());
-    s = pool_.back().get();
-    s->data.reserve(static_cast<size_t>(mss()));
+  if (!free_) {
+    // Grow by half the pool, so a new peak (a burst of loss filling the
+    // windows) costs few growths and the next peaks are covered.
+    size_t n = std::max<size_t>(8, pool_.size() / 2);
+    for (size_t i = 0; i < n; ++i) {
+      pool_.push_back(std::make_unique<Segment>());
+      pool_.back()->data.reserve(static_cast<size_t>(mss()));
+      Give(pool_.back().get());
+    }
   }
+  Segment* s = free_;
+  free_ = s->next;
+  s->next = nullptr;
   s->cmd = s->frg = 0;
   s->wnd = 0;
   s->ts = s->sn = s->una = s->resendts = s->rto = s->fastack = s->xmit = 0;
@@ -149,7 +154,7 @@ void Kcp::SetLog(int mask, Log log) {
 }
 
 void Kcp::Write(int category, std::string_view line) {
-  if ((log_mask_ & category) && log_) log_(category, line);
+  if (Logs(category)) log_(category, line);
 }
 
 /* MESSAGES */
@@ -297,12 +302,12 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
     }
     const uint8_t* h = data + p;
     if (Get32(h) != conv_) {
-      Write(kLogInput, "input: wrong conv " + std::to_string(Get32(h)));
+      if (Logs(kLogInput)) Write(kLogInput, "input: wrong conv " + std::to_string(Get32(h)));
       return -2;
     }
     uint8_t cmd = h[4];
     if (cmd < kCmdPush || cmd > kCmdWins) {
-      Write(kLogInput, "input: unknown cmd " + std::to_string(cmd));
+      if (Logs(kLogInput)) Write(kLogInput, "input: unknown cmd " + std::to_string(cmd));
       return -3;
     }
     uint32_t len = Get32(h + 20);
@@ -498,14 +503,14 @@ void Kcp::Flush() {
       s->rto = std::min<uint32_t>(s->rto, kRtoMax);
       s->resendts = now + s->rto;
       lost = true;
-      Write(kLogResend, "resend: time-out of sn " + std::to_string(s->sn));
+      if (Logs(kLogResend)) Write(kLogResend, "resend: time-out of sn " + std::to_string(s->sn));
     } else if (s->fastack >= resent && (fastlimit_ <= 0 || s->xmit <= static_cast<uint32_t>(fastlimit_))) {
       send = true;
       ++s->xmit;
       s->fastack = 0;
       s->resendts = now + s->rto;
       change = true;
-      Write(kLogResend, "resend: fast, sn " + std::to_string(s->sn));
+      if (Logs(kLogResend)) Write(kLogResend, "resend: fast, sn " + std::to_string(s->sn));
     }
     if (!send) continue;
     s->ts = now;
@@ -514,7 +519,7 @@ void Kcp::Flush() {
     Put(*s);
     if (s->xmit >= dead_link_ && !dead_) {
       dead_ = true;
-      Write(kLogDeadLink, "dead link: sn " + std::to_string(s->sn));
+      if (Logs(kLogDeadLink)) Write(kLogDeadLink, "dead link: sn " + std::to_string(s->sn));
     }
   }
   Emit();

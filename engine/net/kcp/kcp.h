@@ -123,6 +123,7 @@ class Kcp {
   void UpdateRtt(int32_t rtt);
   void Put(const Segment& s);  // appends to the datagram being built
   void Emit();                 // sends the datagram being built
+  bool Logs(int category) const { return (log_mask_ & category) && log_; }
   void Write(int category, std::string_view line);
 
   uint32_t conv_;
