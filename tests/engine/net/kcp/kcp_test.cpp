@@ -309,9 +309,12 @@ TEST(KcpCore, InputRefusesBadDatagramsWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Kcp k(Pair::kConv, [](std::span<const uint8_t>) {});
+    std::vector<std::string> lines;
+    k.SetLog(engine::kcp::kLogInput, [&](int, std::string_view l) { lines.emplace_back(l); });
     k.Update(0);
     EXPECT_EQ(k.Input(c.bytes), c.result);
     EXPECT_EQ(k.PeekSize(), c.result == 0 ? 3 : -1);
+    EXPECT_EQ(lines.size(), c.result == 0 ? 0u : 1u);
   }
 }
 
