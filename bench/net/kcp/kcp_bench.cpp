@@ -1,9 +1,9 @@
 // The KCP core's cost: two cores with the game server's settings over the
 // in-process link (10 ms each way, seeded loss), on virtual time stepped by
-// 5 ms. Bytes per second is what the cores and the link process per second
-// of CPU; "link_MBps" is the rate the protocol reaches in virtual time;
-// "allocs_per_msg" counts operator new calls per message once warm (the
-// link allocates nothing once warm, so they are the core's; target 0).
+// 20 ms as the game's fixed step drives them. Bytes per second is what the cores and the link process per
+// second of CPU; "link_MBps" is the rate the protocol reaches in virtual time; "allocs_per_msg" counts
+// operator new calls per message once warm (the link allocates nothing once warm, so they are the core's;
+// target 0).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace {
 using kcp_test::Pair;
 
 constexpr size_t kBytesPerIteration = 4 << 20;
-constexpr uint32_t kStepMs = 5;
+constexpr uint32_t kStepMs = 20;
 
 struct Transfer {
   Transfer(size_t size, double loss) : p(42, {loss, 10, 10}), message(size, 0x5A), out(size) {

@@ -249,13 +249,13 @@ void Kcp::ParseAck(uint32_t sn) {
   }
 }
 
-void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
+void Kcp::ParseFastAck(uint32_t sn) {
   if (Diff(sn, snd_una_) < 0 || Diff(sn, snd_nxt_) >= 0) return;
-  // Every segment sent before the acknowledged one and still unacknowledged
-  // was probably lost.
+  // Every unacknowledged segment before the acknowledged one was skipped
+  // once more; fastlimit_ bounds the resends this may cause.
   for (Segment* s = snd_buf_.head; s; s = s->next) {
     if (Diff(sn, s->sn) <= 0) break;
-    if (Diff(ts, s->ts) >= 0) ++s->fastack;
+    ++s->fastack;
   }
 }
 
@@ -320,7 +320,7 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
 
   const uint32_t prev_una = snd_una_;
   bool acked = false;
-  uint32_t max_ack = 0, latest_ts = 0;
+  uint32_t max_ack = 0;
   for (size_t p = 0; p < size;) {
     const uint8_t* h = data + p;
     uint8_t cmd = h[4];
@@ -343,10 +343,7 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
         if (rtt >= 0) UpdateRtt(rtt);
         ParseAck(sn);
         ShrinkBuf();
-        if (!acked || Diff(sn, max_ack) > 0) {
-          max_ack = sn;
-          latest_ts = ts;
-        }
+        if (!acked || Diff(sn, max_ack) > 0) max_ack = sn;
         acked = true;
         break;
       }
@@ -374,7 +371,7 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
-  if (acked) ParseFastAck(max_ack, latest_ts);
+  if (acked) ParseFastAck(max_ack);
 
   // Congestion window growth: slow start below the threshold, then about
   // one segment per round trip.

@@ -116,7 +116,7 @@ class Kcp {
   void FreeList(List& l);
   void ParseUna(uint32_t una);
   void ParseAck(uint32_t sn);
-  void ParseFastAck(uint32_t sn, uint32_t ts);
+  void ParseFastAck(uint32_t sn);
   void ParseData(Segment* s);
   void ShrinkBuf();
   void MoveReady();
