@@ -1,9 +1,10 @@
 // The KCP core's cost: two cores with the game server's settings over the
 // in-process link (10 ms each way, seeded loss), on virtual time stepped by
-// 20 ms as the game's fixed step drives them. Bytes per second is what the cores and the link process per
-// second of CPU; "link_MBps" is the rate the protocol reaches in virtual time; "allocs_per_msg" counts
-// operator new calls per message once warm (the link allocates nothing once warm, so they are the core's;
-// target 0).
+// 20 ms as the game's fixed step drives them. Bytes per second is what the
+// cores and the link process per second of CPU; "link_MBps" is the rate the
+// protocol reaches in virtual time; "allocs_per_msg" counts operator new
+// calls per message once warm (the link's room is made beforehand, so they
+// are the cores'; target 0).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         k.Update(now);
         break;
       case 3: {
+        // Up to past the largest message; the queue kept short for memory.
         buf.assign(in.Take(3) % (400 * 1024), 0x61);
-        (void)k.Send(buf);
+        if (k.WaitSnd() < 1024) (void)k.Send(buf);
         break;
       }
       case 4: {
