@@ -376,19 +376,19 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
   // Congestion window growth: slow start below the threshold, then about
   // one segment per round trip.
   if (Diff(snd_una_, prev_una) > 0 && cwnd_ < rmt_wnd_) {
-    uint32_t mss_ = static_cast<uint32_t>(mss());
+    uint32_t seg = static_cast<uint32_t>(mss());
     if (cwnd_ < ssthresh_) {
       ++cwnd_;
-      incr_ += mss_;
+      incr_ += seg;
     } else {
-      if (incr_ < mss_) incr_ = mss_;
-      incr_ += (mss_ * mss_) / incr_ + (mss_ / 16);
-      if ((uint64_t{cwnd_} + 1) * mss_ <= incr_)
-        cwnd_ = static_cast<uint32_t>((uint64_t{incr_} + mss_ - 1) / mss_);
+      if (incr_ < seg) incr_ = seg;
+      incr_ += (seg * seg) / incr_ + (seg / 16);
+      if ((uint64_t{cwnd_} + 1) * seg <= incr_)
+        cwnd_ = static_cast<uint32_t>((uint64_t{incr_} + seg - 1) / seg);
     }
     if (cwnd_ > rmt_wnd_) {
       cwnd_ = rmt_wnd_;
-      incr_ = rmt_wnd_ * mss_;
+      incr_ = rmt_wnd_ * seg;
     }
   }
   return 0;
