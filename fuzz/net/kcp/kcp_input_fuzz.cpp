@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.size() < static_cast<size_t>(engine::kcp::Kcp::kOverhead)) abort();
     // Well formed: our own kind may refuse nothing but by content.
     if (check.Input(d) < 0) abort();
+    check.Flush();  // sends (to nowhere) and so forgets its acks
     sent.assign(d.begin(), d.end());
   });
+  check.Update(0);
   k.NoDelay(1, 30, 2, true);
   k.WndSize(256, 256);
   uint32_t now = in.Take(4);
