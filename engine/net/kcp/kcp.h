@@ -32,7 +32,8 @@ enum LogMask : int {
 
 class Kcp {
  public:
-  /// Receives each datagram to send; the span is valid only during the call.
+  /// Receives each datagram to send; the span is valid only during the call,
+  /// and the call may not re-enter this object.
   using Output = std::function<void(std::span<const uint8_t> datagram)>;
   /// Receives log lines of the categories enabled by the mask.
   using Log = std::function<void(int category, std::string_view line)>;
@@ -51,7 +52,7 @@ class Kcp {
 
   /* MESSAGES */
   /// Queues one message, cut into fragments of MTU - 24 bytes; sent by the
-  /// next Flush or Update. 0, or < 0 when it needs as many fragments as the
+  /// next Flush or Update. 0, or -2 when it needs as many fragments as the
   /// receive window holds (or more than 255): nothing is queued then.
   int Send(std::span<const uint8_t> message);
   /// Size of the next whole message, or < 0 when none is complete.
@@ -85,6 +86,7 @@ class Kcp {
   /// keeps the current one.
   void WndSize(int send_window, int receive_window);
   /// Datagram size limit, 50..65535 (1400 by default): 0, or -1 (unchanged).
+  /// Set it before sending: fragments already cut keep their size.
   int SetMtu(int mtu);
   /// Segments not yet acknowledged or sent.
   int WaitSnd() const;
