@@ -460,6 +460,33 @@ TEST(KcpCore, HostileAckTimes) {
   }
 }
 
+// Check's answer holds: an Update before it sends nothing, across the
+// clock's wrap and with resends due.
+TEST(KcpCore, CheckIsNotLate) {
+  Pair p(21, {0.2, 10, 40}, 0xFFFFFFFFu - 3000);
+  kcp_test::ServerSettings(p.a);
+  kcp_test::ServerSettings(p.b);
+  Messages want = MakeMessages(3, 200, 8000), got;
+  for (const auto& m : want) ASSERT_EQ(p.a.Send(m), 0);
+  uint64_t early = 0, waited = 0;
+  for (int i = 0; i < 10 * 60 * 1000 && got.size() < want.size(); ++i) {
+    const uint32_t due = p.a.Check(p.now);
+    uint64_t before = 0;
+    for (uint64_t n : p.a_cmds) before += n;
+    p.Step();
+    uint64_t after = 0;
+    for (uint64_t n : p.a_cmds) after += n;
+    if (static_cast<int32_t>(p.now - due) < 0) {
+      ++waited;
+      if (after != before) ++early;
+    }
+    Pair::Drain(p.b, got);
+  }
+  ExpectSame(want, got, "a to b");
+  EXPECT_GT(waited, 0u);
+  EXPECT_EQ(early, 0u);
+}
+
 TEST(KcpCore, Settings) {
   Kcp k(1, [](std::span<const uint8_t>) {});
   for (int bad : {-1, 0, 49, 65536}) EXPECT_EQ(k.SetMtu(bad), -1) << bad;
