@@ -99,6 +99,7 @@ class Kcp {
   int rto() const { return rx_rto_; }
 
  private:
+  friend struct KcpTestAccess;  // tests start sequence numbers near the wrap
   struct Segment;
   // An intrusive doubly linked list of pooled segments.
   struct List {
