@@ -129,8 +129,7 @@ struct KcpSocketServer::Io {
     socket.cancel(ec);
     asio::error_code ec2;
     socket.close(ec2);
-    if (ec2)
-      engine::LogError("SocketServer " + owner.name_ + " 断开时发生了异常。" + ec2.message());
+    if (ec2) engine::LogError("SocketServer " + owner.name_ + " 断开时发生了异常。" + ec2.message());
     guard.reset();
   }
 
@@ -216,7 +215,8 @@ void KcpSocketServer::Connect(const std::string& ip, int port) {
     kcp->NoDelay(1, kInterval, 2, true);
     kcp->WndSize(kWindow, kWindow);
     if (port < 0 || port > 65535) throw std::out_of_range("port out of range: " + std::to_string(port));
-    client->EndPoint = asio::ip::udp::endpoint(asio::ip::make_address_v4(ip), static_cast<unsigned short>(port));
+    client->EndPoint =
+        asio::ip::udp::endpoint(asio::ip::make_address_v4(ip), static_cast<unsigned short>(port));
     // Connected, the kernel drops datagrams from any other sender.
     sock.connect(client->EndPoint);
     client->Receive();
@@ -314,7 +314,8 @@ void KcpSocketServer::HandleMessage(const uint8_t* data, size_t n) {
       }
       int mainKey = (data[1] << 8) | data[2];
       int sonKey = (data[3] << 8) | data[4];
-      _messages.push_back(GameSocketMessage{mainKey, sonKey, engine::MakeBytes(engine::Bytes(data + 5, data + n))});
+      _messages.push_back(
+          GameSocketMessage{mainKey, sonKey, engine::MakeBytes(engine::Bytes(data + 5, data + n))});
       break;
     }
     case net_frame::kTypeHandshake: {
@@ -392,4 +393,7 @@ void KcpSocketServer::FixedUpdate(float deltaTime) {
   if (_isDead) return;
   DeliverMessages();
   DispatchOpen();
+  // Acks for what came in and what the handlers sent leave now, not at the
+  // next interval: the step is coarser than the link's round trip.
+  if (!_isDead) kcp->Flush();
 }

@@ -108,8 +108,8 @@ class KcpSocketServer : public GameSocketServer, public Updatable::IFixedUpdatab
   HeartbeatCountdown hb_;
   int local_port_ = 0;
   bool started_ = false;
-  std::vector<uint8_t> send_buf_;  // a message being encoded, reused
-  std::vector<uint8_t> recv_buf_;  // the message being taken, reused
+  std::vector<uint8_t> send_buf_;            // a message being encoded, reused
+  std::vector<uint8_t> recv_buf_;            // the message being taken, reused
   std::vector<std::vector<uint8_t>> taken_;  // datagrams moved out of the queue, reused
   std::atomic<size_t> dropped_receives_{0};
   std::atomic<size_t> failed_sends_{0};

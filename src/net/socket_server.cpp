@@ -366,7 +366,8 @@ struct SocketServer::Net {
 
   void HBUpdate(float step) {
     if (!_isLink) return;
-    hb.Step(step, [this] { SendHB(); }, [this] { OnHBTimeout(); });
+    hb.Step(
+        step, [this] { SendHB(); }, [this] { OnHBTimeout(); });
   }
 
   void SendHB() { QueueWrite(net_frame::HeartbeatFrame(), SendKind::Heartbeat); }

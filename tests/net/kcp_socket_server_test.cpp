@@ -176,7 +176,8 @@ TEST_F(KcpServerTest, SilentServerTimesOut) {
     ASSERT_TRUE(StepUntil([&] { return Opens() > 0; }, 20));
     float opened = engine::Time::fixedTime;
     // Virtual time: nothing the silent peer does depends on it.
-    ASSERT_TRUE(StepUntil([&] { return Closes() > 0 || engine::Time::fixedTime > opened + interval + 15; }, 60));
+    ASSERT_TRUE(
+        StepUntil([&] { return Closes() > 0 || engine::Time::fixedTime > opened + interval + 15; }, 60));
     ASSERT_EQ(Closes(), 1);
     EXPECT_NEAR(engine::Time::fixedTime - opened, interval + 5, 0.1);
     EXPECT_EQ(log.Count("心跳超时！！Main"), 1);
@@ -317,10 +318,8 @@ TEST_F(KcpServerTest, ShortMessagesAreDropped) {
     std::vector<uint8_t> raw;
     const char* delivered;  // null: dropped with a log line
   };
-  std::vector<Case> cases{{{1}, nullptr},
-                          {{1, 0, 7, 0}, nullptr},
-                          {{1, 0, 7, 0, 9}, "msg:7:9:"},
-                          {{9, 1, 2}, nullptr}};
+  std::vector<Case> cases{
+      {{1}, nullptr}, {{1, 0, 7, 0}, nullptr}, {{1, 0, 7, 0, 9}, "msg:7:9:"}, {{9, 1, 2}, nullptr}};
   int marker = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.raw.size());
@@ -457,12 +456,15 @@ TEST_F(KcpServerTest, KcpCloseLeavesTcpServersAlone) {
 TEST_F(KcpServerTest, CloseHandlerThatReconnectsKeepsItsServer) {
   auto peer = Peer({});
   int port = peer->port();
+  // Each server a port of its own: the peer would take a reused one for the old conversation.
+  Kcp::Options o;
+  o.random = [n = std::make_shared<int>(0)] { return (*n)++ % 1000 / 1000.0; };
   auto keeper = std::make_shared<Recorder>();
   EventCenter::Bind(TSEvent::SocketOnClose, engine::Object(keeper),
-                    [keeper, port](const engine::Object&, const engine::ObjectArray&) {
+                    [keeper, port, o](const engine::Object&, const engine::ObjectArray&) {
                       if (keeper->events.empty()) {
                         keeper->events.push_back("reconnect");
-                        NetMgr::Instance()->ConnectKcp(GameSocketType::Main, "127.0.0.1", port);
+                        NetMgr::Instance()->ConnectKcp(GameSocketType::Main, "127.0.0.1", port, o);
                       }
                     });
   struct Case {
@@ -476,7 +478,7 @@ TEST_F(KcpServerTest, CloseHandlerThatReconnectsKeepsItsServer) {
     SCOPED_TRACE(c.name);
     keeper->events.clear();
     rec_->events.clear();
-    ConnectKcp(port);
+    ConnectKcp(port, GameSocketType::Main, o);
     ASSERT_TRUE(StepUntil([&] { return Opens() == 1; }, 20));
     Kcp* first = Mgr()->FindKcp(GameSocketType::Main);
     c.close();

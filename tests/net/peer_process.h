@@ -22,7 +22,8 @@ class PeerProcess {
  public:
   /// Runs tests/peers/<script> with `args`; waits (bounded) for its port.
   PeerProcess(const std::string& script, const std::vector<std::string>& args)
-      : PeerProcess(std::vector<std::string>{"python3", "-u", std::string(CLIENT_SOURCE_DIR) + "/tests/peers/" + script},
+      : PeerProcess(std::vector<std::string>{"python3", "-u",
+                                             std::string(CLIENT_SOURCE_DIR) + "/tests/peers/" + script},
                     args) {}
 
   /// Runs the program command[0] with the rest of command and then `args`.

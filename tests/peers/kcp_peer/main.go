@@ -12,7 +12,8 @@
 // (server close) after everything before it; son key 2 sends the payload
 // as a raw message (for short and empty messages).
 // Client mode (-client host:port): sends -total bytes in -size messages to
-// an echo peer, waits for every echo and prints "RESULT <bytes> <seconds>".
+// an echo peer (at most -inflight bytes not yet echoed), waits for every
+// echo and prints "PORT <local port>", later "RESULT <bytes> <seconds>".
 // The peer ends when its standard input closes.
 package main
 
@@ -191,7 +192,7 @@ func serve(port int, heartbeat float64, md5 string, silent bool, handshake strin
 	}
 }
 
-func client(target string, size, total int) {
+func client(target string, size, total, inflight int) {
 	raddr, err := net.ResolveUDPAddr("udp4", target)
 	if err != nil {
 		fmt.Fprintln(os.Stderr, err)
@@ -203,6 +204,7 @@ func client(target string, size, total int) {
 		os.Exit(1)
 	}
 	conv := uint32(conn.LocalAddr().(*net.UDPAddr).Port)
+	fmt.Printf("PORT %d\n", conv)
 	core := newCore(conv, conn, nil)
 	in := make(chan datagram, 4096)
 	go func() {
@@ -232,7 +234,7 @@ func client(target string, size, total int) {
 	start := time.Now()
 	ticker := time.NewTicker(10 * time.Millisecond)
 	pump := func() {
-		for sent < total && core.WaitSnd() < 2*window {
+		for sent < total && sent-echoed < inflight {
 			if core.Send(msg) < 0 {
 				fmt.Fprintln(os.Stderr, "send failed")
 				os.Exit(1)
@@ -277,9 +279,10 @@ func main() {
 	target := flag.String("client", "", "client mode: the echo peer's host:port")
 	size := flag.Int("size", 1024, "client mode: message size")
 	total := flag.Int("total", 16<<20, "client mode: bytes to send")
+	inflight := flag.Int("inflight", 512<<10, "client mode: bytes sent and not yet echoed, at most")
 	flag.Parse()
 	if *target != "" {
-		client(*target, *size, *total)
+		client(*target, *size, *total, *inflight)
 		return
 	}
 	serve(*port, *heartbeat, *md5, *silent, *handshake)
