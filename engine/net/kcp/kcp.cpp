@@ -1,6 +1,7 @@
 // Storage: every segment comes from a pool owned by the object and goes
 // back to it when it is acknowledged, delivered or dropped, so a warm
-// connection allocates nothing per message. Its data vector keeps its
+// connection allocates nothing per message. The pool grows by half when
+// empty; its peak is bounded by the windows plus what the caller queues. Its data vector keeps its
 // capacity between uses. Four lists hold segments:
 //   snd_queue_  messages cut into fragments, not yet given a sequence number;
 //   snd_buf_    sent (or about to be) and not yet acknowledged, by sn;
@@ -103,15 +104,19 @@ void Kcp::List::Remove(Segment* s) {
 }
 
 Kcp::Segment* Kcp::Take() {
-  Segment* s = free_;
-  if (s) {
-    free_ = s->next;
-    s->next = nullptr;
-  } else {
-    pool_.push_back(std::make_unique<Segment>());
-    s = pool_.back().get();
-    s->data.reserve(static_cast<size_t>(mss()));
+  if (!free_) {
+    // Grow by half the pool, so a new peak (a burst of loss filling the
+    // windows) costs few growths and the next peaks are covered.
+    size_t n = std::max<size_t>(8, pool_.size() / 2);
+    for (size_t i = 0; i < n; ++i) {
+      pool_.push_back(std::make_unique<Segment>());
+      pool_.back()->data.reserve(static_cast<size_t>(mss()));
+      Give(pool_.back().get());
+    }
   }
+  Segment* s = free_;
+  free_ = s->next;
+  s->next = nullptr;
   s->cmd = s->frg = 0;
   s->wnd = 0;
   s->ts = s->sn = s->una = s->resendts = s->rto = s->fastack = s->xmit = 0;
@@ -149,7 +154,7 @@ void Kcp::SetLog(int mask, Log log) {
 }
 
 void Kcp::Write(int category, std::string_view line) {
-  if ((log_mask_ & category) && log_) log_(category, line);
+  if (Logs(category)) log_(category, line);
 }
 
 /* MESSAGES */
@@ -207,14 +212,16 @@ int Kcp::Recv(std::span<uint8_t> out) {
 /* INPUT */
 
 void Kcp::UpdateRtt(int32_t rtt) {
+  // A peer echoes our ts, so a sample can be anything: a round trip beyond
+  // the largest time-out says nothing more, and 64-bit sums cannot overflow.
+  int64_t r = std::min<int64_t>(rtt, kRtoMax);
   if (rx_srtt_ == 0) {
-    rx_srtt_ = rtt;
-    rx_rttval_ = rtt / 2;
+    rx_srtt_ = static_cast<int32_t>(std::max<int64_t>(r, 1));
+    rx_rttval_ = static_cast<int32_t>(r / 2);
   } else {
-    int32_t delta = rtt > rx_srtt_ ? rtt - rx_srtt_ : rx_srtt_ - rtt;
-    rx_rttval_ = (3 * rx_rttval_ + delta) / 4;
-    rx_srtt_ = (7 * rx_srtt_ + rtt) / 8;
-    if (rx_srtt_ < 1) rx_srtt_ = 1;
+    int64_t delta = r > rx_srtt_ ? r - rx_srtt_ : rx_srtt_ - r;
+    rx_rttval_ = static_cast<int32_t>((3 * int64_t{rx_rttval_} + delta) / 4);
+    rx_srtt_ = static_cast<int32_t>(std::max<int64_t>((7 * int64_t{rx_srtt_} + r) / 8, 1));
   }
   int64_t rto = int64_t{rx_srtt_} + std::max<int64_t>(interval_, int64_t{4} * rx_rttval_);
   rx_rto_ = static_cast<int32_t>(std::clamp<int64_t>(rto, rx_minrto_, kRtoMax));
@@ -242,13 +249,13 @@ void Kcp::ParseAck(uint32_t sn) {
   }
 }
 
-void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
+void Kcp::ParseFastAck(uint32_t sn) {
   if (Diff(sn, snd_una_) < 0 || Diff(sn, snd_nxt_) >= 0) return;
-  // Every segment sent before the acknowledged one and still unacknowledged
-  // was probably lost.
+  // Every unacknowledged segment before the acknowledged one was skipped
+  // once more; fastlimit_ bounds the resends this may cause.
   for (Segment* s = snd_buf_.head; s; s = s->next) {
     if (Diff(sn, s->sn) <= 0) break;
-    if (Diff(ts, s->ts) >= 0) ++s->fastack;
+    ++s->fastack;
   }
 }
 
@@ -295,12 +302,12 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
     }
     const uint8_t* h = data + p;
     if (Get32(h) != conv_) {
-      Write(kLogInput, "input: wrong conv " + std::to_string(Get32(h)));
+      if (Logs(kLogInput)) Write(kLogInput, "input: wrong conv " + std::to_string(Get32(h)));
       return -2;
     }
     uint8_t cmd = h[4];
     if (cmd < kCmdPush || cmd > kCmdWins) {
-      Write(kLogInput, "input: unknown cmd " + std::to_string(cmd));
+      if (Logs(kLogInput)) Write(kLogInput, "input: unknown cmd " + std::to_string(cmd));
       return -3;
     }
     uint32_t len = Get32(h + 20);
@@ -313,7 +320,7 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
 
   const uint32_t prev_una = snd_una_;
   bool acked = false;
-  uint32_t max_ack = 0, latest_ts = 0;
+  uint32_t max_ack = 0;
   for (size_t p = 0; p < size;) {
     const uint8_t* h = data + p;
     uint8_t cmd = h[4];
@@ -336,10 +343,7 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
         if (rtt >= 0) UpdateRtt(rtt);
         ParseAck(sn);
         ShrinkBuf();
-        if (!acked || Diff(sn, max_ack) > 0) {
-          max_ack = sn;
-          latest_ts = ts;
-        }
+        if (!acked || Diff(sn, max_ack) > 0) max_ack = sn;
         acked = true;
         break;
       }
@@ -367,23 +371,24 @@ int Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
-  if (acked) ParseFastAck(max_ack, latest_ts);
+  if (acked) ParseFastAck(max_ack);
 
   // Congestion window growth: slow start below the threshold, then about
   // one segment per round trip.
   if (Diff(snd_una_, prev_una) > 0 && cwnd_ < rmt_wnd_) {
-    uint32_t mss_ = static_cast<uint32_t>(mss());
+    uint32_t seg = static_cast<uint32_t>(mss());
     if (cwnd_ < ssthresh_) {
       ++cwnd_;
-      incr_ += mss_;
+      incr_ += seg;
     } else {
-      if (incr_ < mss_) incr_ = mss_;
-      incr_ += (mss_ * mss_) / incr_ + (mss_ / 16);
-      if ((cwnd_ + 1) * mss_ <= incr_) cwnd_ = (incr_ + mss_ - 1) / mss_;
+      if (incr_ < seg) incr_ = seg;
+      incr_ += (seg * seg) / incr_ + (seg / 16);
+      if ((uint64_t{cwnd_} + 1) * seg <= incr_)
+        cwnd_ = static_cast<uint32_t>((uint64_t{incr_} + seg - 1) / seg);
     }
     if (cwnd_ > rmt_wnd_) {
       cwnd_ = rmt_wnd_;
-      incr_ = rmt_wnd_ * mss_;
+      incr_ = rmt_wnd_ * seg;
     }
   }
   return 0;
@@ -495,14 +500,14 @@ void Kcp::Flush() {
       s->rto = std::min<uint32_t>(s->rto, kRtoMax);
       s->resendts = now + s->rto;
       lost = true;
-      Write(kLogResend, "resend: time-out of sn " + std::to_string(s->sn));
+      if (Logs(kLogResend)) Write(kLogResend, "resend: time-out of sn " + std::to_string(s->sn));
     } else if (s->fastack >= resent && (fastlimit_ <= 0 || s->xmit <= static_cast<uint32_t>(fastlimit_))) {
       send = true;
       ++s->xmit;
       s->fastack = 0;
       s->resendts = now + s->rto;
       change = true;
-      Write(kLogResend, "resend: fast, sn " + std::to_string(s->sn));
+      if (Logs(kLogResend)) Write(kLogResend, "resend: fast, sn " + std::to_string(s->sn));
     }
     if (!send) continue;
     s->ts = now;
@@ -511,7 +516,7 @@ void Kcp::Flush() {
     Put(*s);
     if (s->xmit >= dead_link_ && !dead_) {
       dead_ = true;
-      Write(kLogDeadLink, "dead link: sn " + std::to_string(s->sn));
+      if (Logs(kLogDeadLink)) Write(kLogDeadLink, "dead link: sn " + std::to_string(s->sn));
     }
   }
   Emit();

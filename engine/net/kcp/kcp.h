@@ -116,13 +116,14 @@ class Kcp {
   void FreeList(List& l);
   void ParseUna(uint32_t una);
   void ParseAck(uint32_t sn);
-  void ParseFastAck(uint32_t sn, uint32_t ts);
+  void ParseFastAck(uint32_t sn);
   void ParseData(Segment* s);
   void ShrinkBuf();
   void MoveReady();
   void UpdateRtt(int32_t rtt);
   void Put(const Segment& s);  // appends to the datagram being built
   void Emit();                 // sends the datagram being built
+  bool Logs(int category) const { return (log_mask_ & category) && log_; }
   void Write(int category, std::string_view line);
 
   uint32_t conv_;

@@ -62,6 +62,16 @@ class Link {
 
   size_t in_flight() const { return heap_.size(); }
 
+  // Makes room for n more datagrams in flight.
+  void Reserve(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      slots_.emplace_back();
+      slots_.back().bytes.reserve(kSlotBytes);  // any datagram of the default MTU
+      free_.push_back(slots_.size() - 1);
+    }
+    heap_.reserve(slots_.size());
+  }
+
   uint64_t sent = 0, dropped = 0, duplicated = 0, damaged = 0;
 
  private:
@@ -83,15 +93,12 @@ class Link {
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
 
   size_t Slot() {
-    if (!free_.empty()) {
-      size_t s = free_.back();
-      free_.pop_back();
-      return s;
-    }
-    slots_.emplace_back();
-    return slots_.size() - 1;
+    // Grows by half, so a new peak of datagrams in flight costs few growths.
+    if (free_.empty()) Reserve(std::max<size_t>(16, slots_.size() / 2));
+    size_t s = free_.back();
+    free_.pop_back();
+    return s;
   }
-
   // Spoils what the receiver checks: the length, conv, cmd or a segment's
   // len field, or adds stray bytes after the last segment.
   void Damage(std::vector<uint8_t>& b) {
@@ -117,6 +124,7 @@ class Link {
     }
   }
 
+  static constexpr size_t kSlotBytes = 1500;
   std::mt19937_64 rng_;
   LinkOptions o_;
   uint64_t seq_ = 0;

@@ -214,9 +214,9 @@ TEST(KcpCore, ZeroWindowProbing) {
     EXPECT_GT(p.a_cmds[83], 0u);  // probes asked
     EXPECT_GT(p.b_cmds[84], 0u);  // and answered with the zero window
     const uint64_t asked = p.a_cmds[83];
+    bool dropped = false;
     if (lose_answer) {
       // Drops b's next window answer: only a later probe can find the room.
-      bool dropped = false;
       p.drop = [&](const Kcp& from, std::span<const uint8_t> d) {
         if (&from != &p.b || dropped || d[4] != 84) return false;
         dropped = true;
@@ -309,9 +309,12 @@ TEST(KcpCore, InputRefusesBadDatagramsWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Kcp k(Pair::kConv, [](std::span<const uint8_t>) {});
+    std::vector<std::string> lines;
+    k.SetLog(engine::kcp::kLogInput, [&](int, std::string_view l) { lines.emplace_back(l); });
     k.Update(0);
     EXPECT_EQ(k.Input(c.bytes), c.result);
     EXPECT_EQ(k.PeekSize(), c.result == 0 ? 3 : -1);
+    EXPECT_EQ(lines.size(), c.result == 0 ? 0u : 1u);
   }
 }
 
@@ -440,6 +443,21 @@ TEST(KcpCore, WrapByHand) {
   EXPECT_EQ(sent[3 * 24 + 4], 82);
   EXPECT_EQ(sent[3 * 24 + 12], 0xFF);
   EXPECT_EQ(sent[3 * 24 + 16], 2);  // una: next expected is 2
+}
+
+// Echoed times are the peer's to choose: any ts gives a time-out within
+// bounds (and no signed overflow in the estimate).
+TEST(KcpCore, HostileAckTimes) {
+  for (uint32_t ts : {0x80000001u, 0x7FFFFFFFu, 1u}) {
+    SCOPED_TRACE(ts);
+    Kcp k(Pair::kConv, [](std::span<const uint8_t>) {});
+    kcp_test::ServerSettings(k);
+    k.Update(0x7FFFFFFEu);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(k.Input(Datagram({Seg{.cmd = 82, .ts = ts, .sn = 9, .una = 0}})), 0);
+    EXPECT_GE(k.rto(), 30);
+    EXPECT_LE(k.rto(), 60000);
+  }
 }
 
 TEST(KcpCore, Settings) {
