@@ -172,10 +172,10 @@ void BM_KcpCoreAllocationsPerMessage(benchmark::State& state) {
       deliver(to_a, a);
     }
   };
-  run(5000);  // warm
+  run(20000);  // warm
   for (auto _ : state) {
     uint64_t before = bench::AllocationCount();
-    const int n = 20000;
+    const int n = 80000;
     run(n);
     state.counters["allocs_per_msg"] = static_cast<double>(bench::AllocationCount() - before) / n;
   }

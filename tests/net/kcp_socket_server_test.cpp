@@ -373,6 +373,26 @@ TEST_F(KcpServerTest, HandshakeThatDoesNotParseCloses) {
   EXPECT_FALSE(Mgr()->HasSocket(GameSocketType::Main));
 }
 
+// A failing message handler leaves the tick (the engine logs it); the
+// message is not handed over again and the next ones follow at later steps.
+TEST_F(KcpServerTest, FailingMessageHandlerLeavesTheTick) {
+  engine::LogCapture log;
+  auto peer = Peer({});
+  ConnectKcp(peer->port());
+  ASSERT_TRUE(StepUntil([&] { return Opens() > 0; }, 20));
+  std::vector<int> seen;
+  CallTS::HandleProtoReceive = [&](int, int sonKey, engine::ByteArray) {
+    seen.push_back(sonKey);
+    if (sonKey == 1) throw std::runtime_error("handler failed");
+  };
+  for (int i = 1; i <= 3; ++i) Send(4, i, {'x'});
+  ASSERT_TRUE(StepUntil([&] { return seen.size() >= 3; }, 20));
+  StepUntil([] { return false; }, 0.2);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(log.Count("handler failed"), 1);
+  EXPECT_EQ(Closes(), 0);
+}
+
 /* TIME AND THREADS */
 
 // The control object runs on the clock passed in: frozen, it never resends,
