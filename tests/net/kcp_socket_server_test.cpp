@@ -114,9 +114,7 @@ TEST_P(KcpRelayTest, EchoHeartbeatAndServerClose) {
   EXPECT_EQ(peer->Count(R"(HANDSHAKE {"md5":null})"), 1);
   EXPECT_EQ(peer->Count("MSG 7 01000100024142"), 1);
   std::string port = std::to_string(server->LocalPort());
-  if (loss == 0) {
-    EXPECT_EQ(peer->Count("CONV " + port), 1) << "conv = the local port";
-  }
+  EXPECT_EQ(peer->Count("CONV " + port + " "), 1) << "conv = the local port";
 
   std::vector<std::vector<uint8_t>> sent;
   for (int i = 0; i < 200; ++i) {

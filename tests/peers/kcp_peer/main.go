@@ -3,11 +3,13 @@
 // writes may split a long message into several).
 //
 // Server mode (default): prints "PORT n", then one line per event:
-//   CONV <conv> <remote port>    first datagram of a new client
-//   HANDSHAKE <json>             handshake request (answered unless -handshake overrides it)
-//   HB <unix seconds>            heartbeat (answered unless -silent)
-//   MSG <len> <hex of the first 64 bytes>   type 1 message (echoed back)
-//   SENDFAIL <len>               the core refused a message
+//
+//	CONV <conv> <remote port>    first datagram of a new client
+//	HANDSHAKE <json>             handshake request (answered unless -handshake overrides it)
+//	HB <unix seconds>            heartbeat (answered unless -silent)
+//	MSG <len> <hex of the first 64 bytes>   type 1 message (echoed back)
+//	SENDFAIL <len>               the core refused a message
+//
 // Control messages (type 1, main key 65535): son key 1 sends the byte 4
 // (server close) after everything before it; son key 2 sends the payload
 // as a raw message (for short and empty messages).
