@@ -12,7 +12,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 pkgs=(g++ cmake ninja-build pkg-config git
       libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev nlohmann-json3-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      python3 openssl clang libclang-rt-14-dev)
+      python3 openssl clang libclang-rt-14-dev
+      golang-go golang-github-xtaci-kcp-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -74,5 +75,11 @@ if command -v npm >/dev/null 2>&1; then
   fi
 else
   echo "setup: warning: npm not found; js_inspector_devtools needs node and npm"
+fi
+# The Go KCP peer of the tests builds offline from the packaged sources
+# (tests/peers/kcp_peer.cmake); its dependencies come with the -dev package.
+if ! [ -f /usr/share/gocode/src/github.com/xtaci/kcp-go/kcp.go ]; then
+  echo "setup: error: golang-github-xtaci-kcp-dev did not install its sources" >&2
+  exit 1
 fi
 echo "setup: done"

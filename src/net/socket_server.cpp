@@ -77,12 +77,7 @@ struct SocketServer::Net {
   Clock::time_point last_pass;
   std::atomic<bool> wake_pending{false};
 
-  float _hbDuration = 0;
-  float _hbCD = 0;
-  bool _hbCDEnabled = false;
-  float _hbTimeoutDuration = 5;
-  float _hbTimeoutCD = 5;
-  bool _hbTimeoutCDEnabled = false;
+  HeartbeatCountdown hb;
 
   mutable std::mutex md5_mu;
   std::optional<std::string> md5;
@@ -101,8 +96,7 @@ struct SocketServer::Net {
       // A handler should never throw; if one does, the connection ends cleanly.
       engine::LogError("SocketServer " + name + " " + e.what());
     }
-    _hbCDEnabled = false;
-    _hbTimeoutCDEnabled = false;
+    hb.Stop();
     asio::error_code ec;
     resolver.cancel();
     connect_timer.cancel();
@@ -286,8 +280,7 @@ struct SocketServer::Net {
   void HandleMsg(GameSocketFrame&& f, std::string& failure) {
     switch (f.type) {
       case net_frame::kTypeHeartbeat:
-        _hbTimeoutCDEnabled = false;
-        _hbTimeoutCD = _hbTimeoutDuration;
+        hb.Answered();
         break;
       case net_frame::kTypeHandshake:
         DealHandshake(*f.content, failure);
@@ -311,11 +304,7 @@ struct SocketServer::Net {
       return;
     }
     if (rsp->heartbeat > 0) {
-      _hbDuration = rsp->heartbeat;
-      _hbCD = rsp->heartbeat;
-      _hbCDEnabled = true;
-      _hbTimeoutDuration = 5;
-      _hbTimeoutCD = 5;
+      hb.Start(rsp->heartbeat);
       _isLink = true;
     }
     {
@@ -377,36 +366,15 @@ struct SocketServer::Net {
 
   void HBUpdate(float step) {
     if (!_isLink) return;
-    if (_hbCDEnabled) {
-      _hbCD -= step;
-      if (_hbCD < 0) {
-        SendHB();
-        _hbCD = _hbDuration;
-      }
-    }
-    if (_hbTimeoutCDEnabled) {
-      _hbTimeoutCD -= step;
-      if (_hbTimeoutCD < 0) {
-        OnHBTimeout();
-        _hbTimeoutCDEnabled = false;
-        _hbTimeoutCD = _hbTimeoutDuration;
-      }
-    }
+    hb.Step(
+        step, [this] { SendHB(); }, [this] { OnHBTimeout(); });
   }
 
-  void SendHB() {
-    QueueWrite(net_frame::HeartbeatFrame(), SendKind::Heartbeat);
-    // Only the first unanswered heartbeat starts the answer countdown, so a
-    // silent server times out whatever the interval.
-    if (!_hbTimeoutCDEnabled) {
-      _hbTimeoutCD = _hbTimeoutDuration;
-      _hbTimeoutCDEnabled = true;
-    }
-  }
+  void SendHB() { QueueWrite(net_frame::HeartbeatFrame(), SendKind::Heartbeat); }
 
   void OnHBTimeout() {
-    engine::LogWarning("心跳超时！！" + net_frame::FloatDefaultText(_hbTimeoutDuration) + "_" +
-                       net_frame::FloatDefaultText(_hbTimeoutCD) + "_" + name);
+    engine::LogWarning("心跳超时！！" + net_frame::FloatDefaultText(hb._hbTimeoutDuration) + "_" +
+                       net_frame::FloatDefaultText(hb._hbTimeoutCD) + "_" + name);
     Close();
   }
 };

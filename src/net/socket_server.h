@@ -19,6 +19,8 @@
 #include "engine/core/concurrent_queue.h"
 #include "engine/core/object.h"
 #include "src/net/game_socket_frame.h"
+#include "src/net/game_socket_server.h"
+#include "src/net/heartbeat.h"
 #include "src/shell/updatable_mgr.h"
 
 /// A record passed through the operator queues.
@@ -42,7 +44,7 @@ struct NetOperator {
   }
 };
 
-class SocketServer : public Updatable::IFixedUpdatable {
+class SocketServer : public GameSocketServer, public Updatable::IFixedUpdatable {
  public:
   explicit SocketServer(GameSocketType socketType);
   /// Ends the socket thread (if any) and waits for it.
@@ -50,18 +52,18 @@ class SocketServer : public Updatable::IFixedUpdatable {
   SocketServer(const SocketServer&) = delete;
   SocketServer& operator=(const SocketServer&) = delete;
 
-  GameSocketType SocketType() const { return socket_type_; }
+  GameSocketType SocketType() const override { return socket_type_; }
   /// The md5 of the last handshake response; none at first.
-  std::optional<std::string> MD5() const;
+  std::optional<std::string> MD5() const override;
 
   /* MAIN THREAD */
 
   /// Starts the socket thread if needed, registers the fixed step and queues the connect.
-  void Connect(const std::string& ip, int port);
+  void Connect(const std::string& ip, int port) override;
   /// Queues a message. The bytes are copied here, so the caller keeps its buffer.
-  void SendMessage(int mainKey, int sonKey, const engine::ByteArray& data);
+  void SendMessage(int mainKey, int sonKey, const engine::ByteArray& data) override;
   /// Asks the socket thread to shut the connection down.
-  void Disconnect();
+  void Disconnect() override;
   /// The main-thread half: operators from the socket side, then message delivery.
   void FixedUpdate(float deltaTime) override;
 
@@ -72,7 +74,8 @@ class SocketServer : public Updatable::IFixedUpdatable {
   /// "SocketOnClose" has been dispatched (the socket thread is ending or over).
   bool IsCloseDelivered() const { return close_delivered_; }
   /// Waits for the socket thread to end (main thread; after the close was delivered it is immediate).
-  void Join();
+  void Join() override;
+  bool CanRetire() const override { return close_delivered_ || !HasThread(); }
   /// Messages waiting for delivery on the main thread.
   size_t PendingMessages() const { return _messages.size(); }
   /// Operators from the socket side not yet taken by the fixed step.

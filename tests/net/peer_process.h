@@ -1,4 +1,4 @@
-// Starts a Python test peer, reads the port it prints and collects its
+// Starts a test peer (a Python script or a program), reads the port it prints and collects its
 // event lines on a reader thread. Closing its stdin stops it.
 #pragma once
 
@@ -21,8 +21,13 @@ namespace net_test {
 class PeerProcess {
  public:
   /// Runs tests/peers/<script> with `args`; waits (bounded) for its port.
-  PeerProcess(const std::string& script, const std::vector<std::string>& args) {
-    std::string path = std::string(CLIENT_SOURCE_DIR) + "/tests/peers/" + script;
+  PeerProcess(const std::string& script, const std::vector<std::string>& args)
+      : PeerProcess(std::vector<std::string>{"python3", "-u",
+                                             std::string(CLIENT_SOURCE_DIR) + "/tests/peers/" + script},
+                    args) {}
+
+  /// Runs the program command[0] with the rest of command and then `args`.
+  PeerProcess(const std::vector<std::string>& command, const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
@@ -31,12 +36,12 @@ class PeerProcess {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      std::vector<std::string> argv_s{"python3", "-u", path};
+      std::vector<std::string> argv_s = command;
       argv_s.insert(argv_s.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (auto& a : argv_s) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execvp("python3", argv.data());
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     close(in[0]);
