@@ -37,8 +37,8 @@ struct JavaNull {
 };
 
 /// One argument of an activity call, with its Java type.
-using JavaArg = std::variant<std::string, bool, int, float, int64_t, std::vector<int>, std::vector<std::string>,
-                             JavaNull>;
+using JavaArg = std::variant<std::string, bool, int, float, int64_t, std::vector<int>,
+                             std::vector<std::string>, JavaNull>;
 
 /// Text of an argument for tests and diagnostics ("1.5f", "7L", "[1,2]", "null").
 std::string JavaArgText(const JavaArg& a);

@@ -545,7 +545,8 @@ v8::Local<v8::Value> Conv<engine::Object>::To(CallCtx& c, const engine::Object& 
     return v8::Null(c.isolate);
   }
   // A component in the slot: its own wrapper, null once destroyed.
-  if (auto cr = std::dynamic_pointer_cast<engine::ComponentRef>(ref)) return Conv<engine::Component*>::To(c, cr->Get());
+  if (auto cr = std::dynamic_pointer_cast<engine::ComponentRef>(ref))
+    return Conv<engine::Component*>::To(c, cr->Get());
   // A bound reference type: wrap it under its own record when it has one.
   if (const TypeInfo* t = Registry::ByType(typeid(*ref))) {
     const void* key = dynamic_cast<const void*>(ref.get());

@@ -53,7 +53,8 @@ void OnCall(const ActivityCall& call) {
     if (e.is_array() && e.size() == 2 && e[0].is_string() && e[1].is_string()) {
       MessageRouter::Send(object, e[0].get<std::string>(), e[1].get<std::string>());
     } else if (e.is_object() && e.contains("method") && e["method"].is_string()) {
-      std::string target = e.contains("object") && e["object"].is_string() ? e["object"].get<std::string>() : object;
+      std::string target =
+          e.contains("object") && e["object"].is_string() ? e["object"].get<std::string>() : object;
       std::string arg = e.contains("arg") && e["arg"].is_string() ? e["arg"].get<std::string>() : "";
       MessageRouter::Send(target, e["method"].get<std::string>(), arg);
     } else {

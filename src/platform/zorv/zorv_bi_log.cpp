@@ -19,24 +19,39 @@ const std::vector<Field>& Schema(Kind kind) {
   using K = FieldKind;
   // ZorvActiveBiLogData
   static const std::vector<Field> active = {
-      {"log_time", K::Int64},      {"log_ymd", K::Int32},        {"log_ym", K::Int32},
-      {"hour", K::Int32},          {"minute", K::Int32},         {"event_time", K::Int64},
-      {"ip", K::Text},             {"udid", K::Text},            {"mac", K::Text},
-      {"imei", K::Text},           {"idfa", K::Text},            {"group_id", K::Int32},
-      {"platform_tag", K::Text},   {"channel_id", K::Int32},     {"sub_channel_id", K::Int32},
-      {"is_emulator", K::Int32},   {"app_channel", K::Text},     {"app_version", K::Text},
+      {"log_time", K::Int64},    {"log_ymd", K::Int32},    {"log_ym", K::Int32},
+      {"hour", K::Int32},        {"minute", K::Int32},     {"event_time", K::Int64},
+      {"ip", K::Text},           {"udid", K::Text},        {"mac", K::Text},
+      {"imei", K::Text},         {"idfa", K::Text},        {"group_id", K::Int32},
+      {"platform_tag", K::Text}, {"channel_id", K::Int32}, {"sub_channel_id", K::Int32},
+      {"is_emulator", K::Int32}, {"app_channel", K::Text}, {"app_version", K::Text},
       {"udid_random", K::Text}};
   // ZorvR5VBiLogData
-  static const std::vector<Field> load = {
-      {"log_time", K::Int64},        {"log_ymd", K::Int32},         {"log_ym", K::Int32},
-      {"hour", K::Int32},            {"minute", K::Int32},          {"event_time", K::Int64},
-      {"ip", K::Text},               {"udid", K::Text},             {"channel_id", K::Int32},
-      {"sub_channel_id", K::Int32},  {"app_channel", K::Text},      {"timezone_offset", K::Int32},
-      {"server", K::Int32},          {"role_id", K::Text},          {"role_name", K::Text},
-      {"role_level", K::Int32},      {"role_power", K::Int64},      {"total_pay", K::Int64},
-      {"account_id", K::Text},       {"start_or_end", K::Int64},    {"size_total", K::Int64},
-      {"version_start", K::Text},    {"version_end", K::Text},      {"time", K::Int64},
-      {"size_downloaded", K::Int64}};
+  static const std::vector<Field> load = {{"log_time", K::Int64},
+                                          {"log_ymd", K::Int32},
+                                          {"log_ym", K::Int32},
+                                          {"hour", K::Int32},
+                                          {"minute", K::Int32},
+                                          {"event_time", K::Int64},
+                                          {"ip", K::Text},
+                                          {"udid", K::Text},
+                                          {"channel_id", K::Int32},
+                                          {"sub_channel_id", K::Int32},
+                                          {"app_channel", K::Text},
+                                          {"timezone_offset", K::Int32},
+                                          {"server", K::Int32},
+                                          {"role_id", K::Text},
+                                          {"role_name", K::Text},
+                                          {"role_level", K::Int32},
+                                          {"role_power", K::Int64},
+                                          {"total_pay", K::Int64},
+                                          {"account_id", K::Text},
+                                          {"start_or_end", K::Int64},
+                                          {"size_total", K::Int64},
+                                          {"version_start", K::Text},
+                                          {"version_end", K::Text},
+                                          {"time", K::Int64},
+                                          {"size_downloaded", K::Int64}};
   return kind == Kind::Activation ? active : load;
 }
 
@@ -97,7 +112,8 @@ std::vector<Record> ReadCache(std::string_view text, Kind kind, std::string& err
             bad(std::string("field ") + f.name + " is not a text");
             return {};
           }
-          r.fields[f.name] = present ? nlohmann::ordered_json(it->get<std::string>()) : nlohmann::ordered_json();
+          r.fields[f.name] =
+              present ? nlohmann::ordered_json(it->get<std::string>()) : nlohmann::ordered_json();
           break;
       }
     }

@@ -55,7 +55,9 @@ std::string Dump(const nlohmann::ordered_json& j) {
 }
 
 std::optional<int32_t> ParseDecimalInt(std::string_view t) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!t.empty() && blank(t.front())) t.remove_prefix(1);
   while (!t.empty() && blank(t.back())) t.remove_suffix(1);
   bool neg = false;

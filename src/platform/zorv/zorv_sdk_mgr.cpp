@@ -170,8 +170,9 @@ engine::Task<void> Report(zorv_bi::Kind kind, std::string url, std::optional<Loa
 
 const std::vector<std::string>& ZorvSDKMgr::CallbackNames() {
   static const std::vector<std::string> names = {
-      "myLogout", "mySwitchLogin", "myExit", "onReceiveCode", "loginSuccess",
-      "loginFail", "onSwitchAccount", "onLogout", "onNoSupportShowAccountCenter"};
+      "myLogout",        "mySwitchLogin", "myExit",
+      "onReceiveCode",   "loginSuccess",  "loginFail",
+      "onSwitchAccount", "onLogout",      "onNoSupportShowAccountCenter"};
   return names;
 }
 
@@ -194,7 +195,8 @@ void ZorvSDKMgr::Awake() {
   // The router holds the behaviour by handle: a call-back after it is gone
   // finds no entry.
   for (auto& [name, fn] : kCallbacks)
-    engine::sdk::MessageRouter::Register(this, name, [this, fn = fn](const std::string& s) { (this->*fn)(s); });
+    engine::sdk::MessageRouter::Register(this, name,
+                                         [this, fn = fn](const std::string& s) { (this->*fn)(s); });
 }
 
 void ZorvSDKMgr::OnDestroy() { engine::sdk::MessageRouter::Unregister(this); }
@@ -211,10 +213,10 @@ void ZorvSDKMgr::Init(AwakeAfterCallback callback) {
 
 engine::Task<bool> ZorvSDKMgr::isLogged() { co_return AndroidUtils::JavaObject()->CallBool("isLogged"); }
 
-#define ZORV_PLAIN_CALL(name)                      \
-  void ZorvSDKMgr::name() {                        \
-    if (Forced()) return;                          \
-    AndroidUtils::JavaObject()->Call(#name);       \
+#define ZORV_PLAIN_CALL(name)                \
+  void ZorvSDKMgr::name() {                  \
+    if (Forced()) return;                    \
+    AndroidUtils::JavaObject()->Call(#name); \
   }
 ZORV_PLAIN_CALL(login)
 ZORV_PLAIN_CALL(logout)
@@ -236,34 +238,51 @@ void ZorvSDKMgr::pay(const Text& CpOrderId, const Text& ProductId, const Text& P
   if (Forced()) return;
   auto t = [](const Text& v) { return v.value_or(""); };
   engine::LogInfo(t(CpOrderId) + "," + t(ProductId) + "," + t(ProductName) + "," + t(ProductDesc) + "," +
-                  FloatText(Price) + "," + std::to_string(BuyNum) + "," + std::to_string(Ratio) + "," + t(RoleId) +
-                  "," + t(RoleName) + "," + std::to_string(RoleLevel) + "," + t(Vip) + "," +
+                  FloatText(Price) + "," + std::to_string(BuyNum) + "," + std::to_string(Ratio) + "," +
+                  t(RoleId) + "," + t(RoleName) + "," + std::to_string(RoleLevel) + "," + t(Vip) + "," +
                   std::to_string(CoinNum) + "," + t(ServerId) + "," + t(ServerName) + "," + t(OrderID) + "," +
                   t(Extension));
   AndroidUtils::JavaObject()->Call(
       "pay", {Arg(CpOrderId), Arg(ProductId), Arg(ProductName), Arg(ProductDesc), engine::JavaArg(Price),
-              engine::JavaArg(BuyNum), engine::JavaArg(Ratio), Arg(RoleId), Arg(RoleName), engine::JavaArg(RoleLevel),
-              Arg(Vip), engine::JavaArg(CoinNum), Arg(ServerId), Arg(ServerName), Arg(OrderID), Arg(Extension)});
+              engine::JavaArg(BuyNum), engine::JavaArg(Ratio), Arg(RoleId), Arg(RoleName),
+              engine::JavaArg(RoleLevel), Arg(Vip), engine::JavaArg(CoinNum), Arg(ServerId), Arg(ServerName),
+              Arg(OrderID), Arg(Extension)});
 }
 
-void ZorvSDKMgr::submitExtraData(int DataType, const Text& RoleID, const Text& RoleName, const Text& RoleLevel,
-                                 int VipLevel, int64_t CreateRoleTime, const Text& RoleLevelMTime, int MoneyNum,
-                                 const Text& MoneyName, const Text& ZoneID, const Text& ZoneName, int ServerID,
-                                 const Text& ServerName, int ProfessionId, const Text& Profession,
-                                 const Text& Gender, int Power, int Partyid, const Text& Partyname,
-                                 int Partyroleid, const Text& Partyrolename, const std::vector<int>& FriendRoleIds,
-                                 const std::vector<int>& FriendIntimacy, const std::vector<int>& FriendNexusId,
-                                 const std::vector<std::string>& FriendNexusName) {
+void ZorvSDKMgr::submitExtraData(
+    int DataType, const Text& RoleID, const Text& RoleName, const Text& RoleLevel, int VipLevel,
+    int64_t CreateRoleTime, const Text& RoleLevelMTime, int MoneyNum, const Text& MoneyName,
+    const Text& ZoneID, const Text& ZoneName, int ServerID, const Text& ServerName, int ProfessionId,
+    const Text& Profession, const Text& Gender, int Power, int Partyid, const Text& Partyname,
+    int Partyroleid, const Text& Partyrolename, const std::vector<int>& FriendRoleIds,
+    const std::vector<int>& FriendIntimacy, const std::vector<int>& FriendNexusId,
+    const std::vector<std::string>& FriendNexusName) {
   (void)MoneyName;  // the SDK's call takes no money name
   if (Forced()) return;
-  AndroidUtils::JavaObject()->Call(
-      "submitExtraData",
-      {engine::JavaArg(DataType), Arg(RoleID), Arg(RoleName), Arg(RoleLevel), engine::JavaArg(VipLevel),
-       engine::JavaArg(CreateRoleTime), Arg(RoleLevelMTime), engine::JavaArg(MoneyNum), Arg(ZoneID), Arg(ZoneName),
-       engine::JavaArg(ServerID), Arg(ServerName), engine::JavaArg(ProfessionId), Arg(Profession), Arg(Gender),
-       engine::JavaArg(Power), engine::JavaArg(Partyid), Arg(Partyname), engine::JavaArg(Partyroleid),
-       Arg(Partyrolename), engine::JavaArg(FriendRoleIds), engine::JavaArg(FriendIntimacy),
-       engine::JavaArg(FriendNexusId), engine::JavaArg(FriendNexusName)});
+  AndroidUtils::JavaObject()->Call("submitExtraData", {engine::JavaArg(DataType),
+                                                       Arg(RoleID),
+                                                       Arg(RoleName),
+                                                       Arg(RoleLevel),
+                                                       engine::JavaArg(VipLevel),
+                                                       engine::JavaArg(CreateRoleTime),
+                                                       Arg(RoleLevelMTime),
+                                                       engine::JavaArg(MoneyNum),
+                                                       Arg(ZoneID),
+                                                       Arg(ZoneName),
+                                                       engine::JavaArg(ServerID),
+                                                       Arg(ServerName),
+                                                       engine::JavaArg(ProfessionId),
+                                                       Arg(Profession),
+                                                       Arg(Gender),
+                                                       engine::JavaArg(Power),
+                                                       engine::JavaArg(Partyid),
+                                                       Arg(Partyname),
+                                                       engine::JavaArg(Partyroleid),
+                                                       Arg(Partyrolename),
+                                                       engine::JavaArg(FriendRoleIds),
+                                                       engine::JavaArg(FriendIntimacy),
+                                                       engine::JavaArg(FriendNexusId),
+                                                       engine::JavaArg(FriendNexusName)});
 }
 
 bool ZorvSDKMgr::isSupportShowAccountCenter() {

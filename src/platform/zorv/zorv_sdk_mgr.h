@@ -32,7 +32,8 @@ class ZorvSDKEvent {
   static constexpr const char* ZorvSDKLoginFailCall = "ZorvSDKLoginFailCall";
   static constexpr const char* ZorvSDKOnSwitchAccountCall = "ZorvSDKOnSwitchAccountCall";
   static constexpr const char* ZorvSDKOnLogoutCall = "ZorvSDKOnLogoutCall";
-  static constexpr const char* ZorvSDKOnNoSupportShowAccountCenterCall = "ZorvSDKOnNoSupportShowAccountCenterCall";
+  static constexpr const char* ZorvSDKOnNoSupportShowAccountCenterCall =
+      "ZorvSDKOnNoSupportShowAccountCenterCall";
 };
 
 class ZorvSDKMgr : public AbstructSDKMgr {
@@ -98,13 +99,14 @@ class ZorvSDKMgr : public AbstructSDKMgr {
            float Price, int BuyNum, int Ratio, const Text& RoleId, const Text& RoleName, int RoleLevel,
            const Text& Vip, int CoinNum, const Text& ServerId, const Text& ServerName, const Text& OrderID,
            const Text& Extension);
-  void submitExtraData(int DataType, const Text& RoleID, const Text& RoleName, const Text& RoleLevel, int VipLevel,
-                       int64_t CreateRoleTime, const Text& RoleLevelMTime, int MoneyNum, const Text& MoneyName,
-                       const Text& ZoneID, const Text& ZoneName, int ServerID, const Text& ServerName,
-                       int ProfessionId, const Text& Profession, const Text& Gender, int Power, int Partyid,
-                       const Text& Partyname, int Partyroleid, const Text& Partyrolename,
-                       const std::vector<int>& FriendRoleIds, const std::vector<int>& FriendIntimacy,
-                       const std::vector<int>& FriendNexusId, const std::vector<std::string>& FriendNexusName);
+  void submitExtraData(int DataType, const Text& RoleID, const Text& RoleName, const Text& RoleLevel,
+                       int VipLevel, int64_t CreateRoleTime, const Text& RoleLevelMTime, int MoneyNum,
+                       const Text& MoneyName, const Text& ZoneID, const Text& ZoneName, int ServerID,
+                       const Text& ServerName, int ProfessionId, const Text& Profession, const Text& Gender,
+                       int Power, int Partyid, const Text& Partyname, int Partyroleid,
+                       const Text& Partyrolename, const std::vector<int>& FriendRoleIds,
+                       const std::vector<int>& FriendIntimacy, const std::vector<int>& FriendNexusId,
+                       const std::vector<std::string>& FriendNexusName);
 
   // Calls with an answer (their default when forced).
   bool isSupportShowAccountCenter();

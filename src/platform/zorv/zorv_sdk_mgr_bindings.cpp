@@ -107,12 +107,29 @@ ENGINE_JS_CLASS(ZorvSDKMgr, "ZorvSDKMgr") {
   c.Method("getChannelID", &ZorvSDKMgr::getChannelID);
   c.Method("getSubChannelID", &ZorvSDKMgr::getSubChannelID);
   c.Method("getVersionNum", &ZorvSDKMgr::getVersionNum);
-  for (const char* name :
-       {"getAppKey", "getChannelName", "getSubChannelName", "getUserID", "getZorvTokenStr", "getDeviceUID",
-        "getNetworkType", "getImei", "getSDKVersion", "getSDKExtension", "getCommonInfo", "getVersionName",
-        "getBuildInfo_MANUFACTURER", "getBuildInfo_BRAND", "getBuildInfo_BOARD", "getBuildInfo_DEVICE",
-        "getBuildInfo_MODEL", "getBuildInfo_DISPLAY", "getBuildInfo_PRODUCT", "getBuildInfo_FINGERPRINT",
-        "getBuildInfo_ID", "getBuildInfo_SERIAL", "getBuildInfo_TAGS"}) {
+  for (const char* name : {"getAppKey",
+                           "getChannelName",
+                           "getSubChannelName",
+                           "getUserID",
+                           "getZorvTokenStr",
+                           "getDeviceUID",
+                           "getNetworkType",
+                           "getImei",
+                           "getSDKVersion",
+                           "getSDKExtension",
+                           "getCommonInfo",
+                           "getVersionName",
+                           "getBuildInfo_MANUFACTURER",
+                           "getBuildInfo_BRAND",
+                           "getBuildInfo_BOARD",
+                           "getBuildInfo_DEVICE",
+                           "getBuildInfo_MODEL",
+                           "getBuildInfo_DISPLAY",
+                           "getBuildInfo_PRODUCT",
+                           "getBuildInfo_FINGERPRINT",
+                           "getBuildInfo_ID",
+                           "getBuildInfo_SERIAL",
+                           "getBuildInfo_TAGS"}) {
     std::string method = name;
     c.Method(method, [method](ZorvSDKMgr& self) { return self.GetText(method); });
   }

@@ -17,10 +17,10 @@ ZorvToken::ZorvToken(Text errorMsg_) : errorMsg(std::move(errorMsg_)) {}
 std::string ZorvToken::toString() const {
   auto b = [](bool v) { return std::string(v ? "True" : "False"); };
   auto t = [](const Text& v) { return v.value_or(""); };
-  return "ZorvToken [success=" + b(success) + ", userId=" + std::to_string(userId) + ", sdkUserId=" + t(sdkUserId) +
-         ", userName=" + t(userName) + ", sdkUserName=" + t(sdkUserName) + ", isAdult=" + b(isAdult) +
-         ", token=" + t(token) + ", timestamp=" + std::to_string(timestamp) + ", extend=" + t(extend) +
-         ", errorMsg=" + t(errorMsg) + "]";
+  return "ZorvToken [success=" + b(success) + ", userId=" + std::to_string(userId) +
+         ", sdkUserId=" + t(sdkUserId) + ", userName=" + t(userName) + ", sdkUserName=" + t(sdkUserName) +
+         ", isAdult=" + b(isAdult) + ", token=" + t(token) + ", timestamp=" + std::to_string(timestamp) +
+         ", extend=" + t(extend) + ", errorMsg=" + t(errorMsg) + "]";
 }
 
 namespace {
@@ -56,7 +56,9 @@ void ReadInt(const nlohmann::json& j, const char* key, T& out) {
     v = zorv_json::ToInt32(*it);
   else
     v = zorv_json::ToInt64(*it);
-  if (!v) throw FieldError{std::string("field ") + key + " is not a " + (sizeof(T) == 4 ? "32" : "64") + "-bit integer"};
+  if (!v)
+    throw FieldError{std::string("field ") + key + " is not a " + (sizeof(T) == 4 ? "32" : "64") +
+                     "-bit integer"};
   out = *v;
 }
 
