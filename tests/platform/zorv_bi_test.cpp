@@ -242,6 +242,27 @@ TEST_F(ZorvBiTest, LoadReportsCarryTheirArgumentsAndTheTimeZoneOffset) {
   EXPECT_EQ(Cached(zorv_bi::Kind::Load), "[]");
 }
 
+TEST_F(ZorvBiTest, InvalidUtf8FromTheSdkIsReplacedInTheReport) {
+  Device::SetActivityAnswer("getDeviceUID", JavaAnswer::String("\xff"
+                                                               "ab"));
+  Device::SetActivityAnswer("getChannelName", JavaAnswer::String("c\xc3"));
+  StartPeer("500");
+  ZorvSDKMgr* m = Make();
+  m->submitActiveBiData();
+  WaitIdle();
+  auto reports = Reports(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["data"][0]["udid"],
+            "\xef\xbf\xbd"
+            "ab");
+  EXPECT_EQ(reports[0]["data"][0]["app_channel"], "c\xef\xbf\xbd");
+  // The kept record reads back.
+  std::string error;
+  EXPECT_EQ(zorv_bi::ReadCache(Cached(zorv_bi::Kind::Activation), zorv_bi::Kind::Activation, error).size(),
+            1u);
+  EXPECT_EQ(error, "");
+}
+
 TEST_F(ZorvBiTest, ReportsThatCannotBeMadeSendNothing) {
   ZorvSDKMgr* m = Make();
   StartPeer("");
