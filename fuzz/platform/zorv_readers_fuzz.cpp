@@ -25,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (back.is_discarded() || back.size() != records.size()) std::abort();
   }
   (void)zorv_json::ParseDecimalInt(text);
+  // Log lines take the SDK's texts as valid UTF-8 (a strict dump would throw).
+  (void)nlohmann::json(zorv_json::ValidUtf8(text)).dump();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/sdk/publisher_sdk.h"
+#include "src/platform/zorv/zorv_json.h"
 #include "tests/platform/zorv_fixture.h"
 
 namespace platform_test {
@@ -146,6 +147,31 @@ TEST_F(ZorvSdkMgrTest, CallbacksDispatchTheirEventsWithTheirEffects) {
   EXPECT_TRUE(log.Contains("onReceiveCode=======：2"));
   EXPECT_TRUE(log.Contains("onReceiveCode=======：abc"));
   EXPECT_FALSE(log.Contains("tk"));
+}
+
+TEST_F(ZorvSdkMgrTest, SdkTextsInLogLinesAreValidUtf8) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {{"ok \xe4\xbd\xa0", "ok \xe4\xbd\xa0"},
+                        {"a\xff"
+                         "b",
+                         "a\xef\xbf\xbd"
+                         "b"},
+                        {"\xc3", "\xef\xbf\xbd"},
+                        {"\xe4\xbd"
+                         "x",
+                         "\xef\xbf\xbd"
+                         "x"},
+                        {"\xed\xa0\x80", "\xef\xbf\xbd"},  // a surrogate
+                        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"}};
+  for (const Case& c : cases) EXPECT_EQ(zorv_json::ValidUtf8(c.in), c.out);
+  ZorvSDKMgr* m = Make();
+  engine::LogCapture log;
+  m->loginFail("bad\xff");
+  m->onReceiveCode("\xfe");
+  EXPECT_TRUE(log.Contains("loginFail==========：bad\xef\xbf\xbd"));
+  EXPECT_TRUE(log.Contains("onReceiveCode=======：\xef\xbf\xbd"));
 }
 
 TEST_F(ZorvSdkMgrTest, ForcedModeIgnoresEveryCallback) {

@@ -54,6 +54,41 @@ std::string Dump(const nlohmann::ordered_json& j) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string ValidUtf8(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  size_t i = 0;
+  while (i < t.size()) {
+    auto b = static_cast<unsigned char>(t[i]);
+    size_t n = 0;
+    uint32_t cp = 0, min = 0;
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      n = 1, cp = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2, cp = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3, cp = b & 0x07, min = 0x10000;
+    }
+    size_t k = 0;
+    while (n && k < n && i + 1 + k < t.size() && (static_cast<unsigned char>(t[i + 1 + k]) & 0xC0) == 0x80) {
+      cp = (cp << 6) | (static_cast<unsigned char>(t[i + 1 + k]) & 0x3F);
+      ++k;
+    }
+    if (n && k == n && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+      out.append(t.substr(i, n + 1));
+      i += n + 1;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += k ? k + 1 : 1;  // the lead and the continuation bytes read with it
+    }
+  }
+  return out;
+}
+
 std::optional<int32_t> ParseDecimalInt(std::string_view t) {
   auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

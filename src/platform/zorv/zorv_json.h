@@ -25,6 +25,9 @@ std::optional<int64_t> ToInt64(const nlohmann::json& v);
 /// Compact JSON, invalid UTF-8 replaced by U+FFFD.
 std::string Dump(const nlohmann::ordered_json& j);
 
+/// `text` with every invalid UTF-8 sequence replaced by U+FFFD (for log lines).
+std::string ValidUtf8(std::string_view text);
+
 /// A decimal 32-bit integer with optional blanks around and a sign.
 std::optional<int32_t> ParseDecimalInt(std::string_view text);
 

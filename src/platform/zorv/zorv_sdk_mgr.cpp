@@ -236,7 +236,7 @@ void ZorvSDKMgr::pay(const Text& CpOrderId, const Text& ProductId, const Text& P
                      const Text& RoleName, int RoleLevel, const Text& Vip, int CoinNum, const Text& ServerId,
                      const Text& ServerName, const Text& OrderID, const Text& Extension) {
   if (Forced()) return;
-  auto t = [](const Text& v) { return v.value_or(""); };
+  auto t = [](const Text& v) { return zorv_json::ValidUtf8(v.value_or("")); };
   engine::LogInfo(t(CpOrderId) + "," + t(ProductId) + "," + t(ProductName) + "," + t(ProductDesc) + "," +
                   FloatText(Price) + "," + std::to_string(BuyNum) + "," + std::to_string(Ratio) + "," +
                   t(RoleId) + "," + t(RoleName) + "," + std::to_string(RoleLevel) + "," + t(Vip) + "," +
@@ -337,7 +337,7 @@ void ZorvSDKMgr::onReceiveCode(const std::string& str) {
   } else if (code == CODE_INIT_FAIL) {
     sdkInited = false;
   }
-  engine::LogInfo("onReceiveCode=======：" + str);
+  engine::LogInfo("onReceiveCode=======：" + zorv_json::ValidUtf8(str));
   Dispatch(ZorvSDKEvent::ZorvSDKOnReceiveCodeCall, str);
 }
 
@@ -356,7 +356,7 @@ void ZorvSDKMgr::loginSuccess(const std::string& str) {
 
 void ZorvSDKMgr::loginFail(const std::string& str) {
   if (Forced()) return;
-  engine::LogInfo("loginFail==========：" + str);
+  engine::LogInfo("loginFail==========：" + zorv_json::ValidUtf8(str));
   Dispatch(ZorvSDKEvent::ZorvSDKLoginFailCall, str);
 }
 void ZorvSDKMgr::onSwitchAccount(const std::string& str) {
