@@ -522,6 +522,9 @@ engine::Object Conv<engine::Object>::From(CallCtx& c, v8::Local<v8::Value> v) {
   if (v->IsArrayBuffer() || v->IsArrayBufferView()) return engine::Object(BytesOf(v));
   if (NativeBox* box = BoxOf(v)) {
     if (auto r = box->AsRef()) return engine::Object(r);
+    // A component is kept by handle, so native code sees it as itself.
+    if (engine::Component* comp = box->AsComponent())
+      return engine::Object(std::make_shared<engine::ComponentRef>(comp));
   }
   return engine::Object(std::make_shared<ScriptValueRef>(c.env, v));
 }

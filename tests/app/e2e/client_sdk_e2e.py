@@ -19,7 +19,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 KEY = "0123456789abcdefghijklmnopqrstuv"
 SECRET = "E2E-SECRET-TOKEN"
 PROFILE = {
-    "activity": {"getDeviceUID": "e2e-udid", "getChannelID": 5, "getDeviceIDRandom": "r-1"},
+    "activity": {"getDeviceUID": "e2e-udid", "getChannelID": 5, "getDeviceIDRandom": "r-1", "isLogged": True},
     "sdk": {"callbacks": {
         "setSDKListener": [["onReceiveCode", "1"]],
         "login": [["loginSuccess", json.dumps({"success": True, "userId": 77, "token": SECRET})]]}},
@@ -60,7 +60,8 @@ def run(tmp, answers):
 with tempfile.TemporaryDirectory() as tmp:
     log, reports = run(tmp, "500")
     expected = ["[sdk] manager type 2 tag qmvtor key hidden true", "[sdk] code 1", "[sdk] login success true 77",
-                "[sdk] after a bad token 77", "[sdk] token true false 0", "Zorv Activation BI Submit Fail========"]
+                "[sdk] after a bad token 77", "[sdk] token true false 0",
+                "[sdk] isLogged true true", "[sdk] base Login false 999999999", "Zorv Activation BI Submit Fail========"]
     positions = [log.find(e) for e in expected]
     assert all(p >= 0 for p in positions), list(zip(expected, positions))
     assert SECRET not in log and KEY not in log

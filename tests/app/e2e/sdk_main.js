@@ -16,6 +16,10 @@ EventCenter.Bind("ZorvSDKLoginSuccessCall", self, () => {
   say("after a bad token " + m.zorvToken.userId);
   const t = new ZorvToken(5, "su", "un", "sun", true, "tk", "ex");
   say("token " + t.getIsAdult() + " " + t.isSuccess() + " " + t.getTimestamp());
+  GlobalVar.SDKMgr = m;  // written back, still the manager itself
+  const again = GlobalVar.SDKMgr;
+  again.isLogged().then((v) => say("isLogged " + v + " " + (again === m)));
+  again.Login(0).then((v) => say("base Login " + v + " " + again.GetPlayerRemainingTime()));
 });
 
 // No member of the manager answers the signing key.
