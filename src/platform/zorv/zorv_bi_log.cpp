@@ -2,10 +2,7 @@
 
 #include <chrono>
 #include <ctime>
-#include <deque>
-#include <memory>
 
-#include "engine/core/application.h"
 #include "engine/core/crypto.h"
 #include "engine/core/log.h"
 #include "src/platform/zorv/zorv_json.h"
@@ -168,67 +165,6 @@ LocalTime Local(int64_t unix_seconds) {
   int32_t year = tm.tm_year + 1900, month = tm.tm_mon + 1;
   return LocalTime{year * 10000 + month * 100 + tm.tm_mday, year * 100 + month, tm.tm_hour, tm.tm_min};
 }
-
-namespace {
-
-struct Lane {
-  std::deque<std::function<engine::Task<void>()>> waiting;
-  bool running = false;
-  size_t pending = 0;
-};
-
-struct Lanes {
-  std::shared_ptr<Lane> lane[2];
-  bool hooked = false;
-};
-
-Lanes& L() {
-  static Lanes l;
-  if (!l.hooked) {
-    l.hooked = true;
-    engine::Application::AddResetHook([] {
-      L().lane[0] = nullptr;
-      L().lane[1] = nullptr;
-    });
-  }
-  return l;
-}
-
-std::shared_ptr<Lane> LaneOf(Kind kind) {
-  auto& p = L().lane[kind == Kind::Activation ? 0 : 1];
-  if (!p) p = std::make_shared<Lane>();
-  return p;
-}
-
-// The lane's runner; a job's own errors are logged by the job, anything
-// that still escapes is logged here, at the root.
-engine::Task<void> RunLane(std::shared_ptr<Lane> lane) {
-  lane->running = true;
-  while (!lane->waiting.empty()) {
-    auto job = std::move(lane->waiting.front());
-    lane->waiting.pop_front();
-    try {
-      co_await job();
-    } catch (const std::exception& e) {
-      engine::LogError(std::string("BI report failed: ") + e.what());
-    } catch (...) {
-      engine::LogError("BI report failed");
-    }
-    --lane->pending;
-  }
-  lane->running = false;
-}
-
-}  // namespace
-
-void Enqueue(Kind kind, std::function<engine::Task<void>()> job) {
-  auto lane = LaneOf(kind);
-  lane->waiting.push_back(std::move(job));
-  ++lane->pending;
-  if (!lane->running) engine::Spawn(RunLane(lane));
-}
-
-size_t Pending(Kind kind) { return LaneOf(kind)->pending; }
 
 nlohmann::ordered_json Envelope(Kind kind, int64_t timestamp, const std::string& signature,
                                 const std::vector<Record>& records) {
