@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/core/log.h"
+#include "engine/sdk/publisher_sdk.h"
 #include "tests/net/peer_process.h"
 #include "tests/platform/zorv_fixture.h"
 
@@ -146,6 +147,16 @@ TEST_F(ZorvBiTest, PostsPastTheTimeOutFailAndKeepTheRecord) {
   m->submitActiveBiData();
   WaitIdle();
   EXPECT_EQ(nlohmann::json::parse(Cached(zorv_bi::Kind::Activation)).size(), 1u);
+}
+
+TEST_F(ZorvBiTest, AReportOutlivesItsManager) {
+  StartPeer("500");
+  ZorvSDKMgr* m = Make();
+  m->submitActiveBiData();
+  engine::GameObject::Destroy(m->gameObject());
+  WaitIdle();
+  EXPECT_EQ(nlohmann::json::parse(Cached(zorv_bi::Kind::Activation)).size(), 1u);
+  EXPECT_FALSE(engine::sdk::MessageRouter::Deliver("[SDKMgr]", "onReceiveCode", "1"));
 }
 
 TEST_F(ZorvBiTest, UnreadableCachesAreLoggedAndReadAsEmpty) {
