@@ -8,12 +8,16 @@
 #include "src/config/config_utility.h"
 #include "src/content/assets/asset_mgr.h"
 #include "src/net/net_mgr.h"
+#include "src/platform/factory/sdk_mgr_factory.h"
+#include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"
 
 ENGINE_REGISTER_COMPONENT(SampleBoot, "SampleBoot")
 
 void SampleBoot::Start() {
   engine::GameObject::DontDestroyOnLoad(gameObject());
+  // Stands in for the first-scene start-up's choice of the SDK manager.
+  if (GameSettings::Inst) SDKMgrFactory::Start(GameSettings::Inst->SDKType_Int(), [] {});
   auto text = AssetMgr::Inst()->LoadAssetSync<engine::TextAsset>("Config/Config_Unpacked.txt");
   if (!text) return;  // AssetMgr has logged the failure
   try {

@@ -1,6 +1,8 @@
 #include "engine/core/device.h"
 
+#include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -18,12 +20,42 @@ struct Profile {
   std::string platform = "Android";
   std::string model = "Headless Device";
   std::string unique_id = "00000000-0000-0000-0000-000000000000";
-  std::map<std::string, std::optional<std::string>> activity;
+  std::map<std::string, JavaAnswer> activity;
+  std::map<std::string, std::deque<JavaAnswer>> queued;
   std::map<std::string, std::string> permissions;
+  nlohmann::json sections = nlohmann::json::object();
   std::vector<ActivityCall> calls;
   std::vector<std::string> requested;
   bool hooked = false;
 };
+
+struct Observers {
+  int next = 1;
+  std::vector<std::pair<int, std::function<void(const ActivityCall&)>>> list;
+};
+Observers& O() {
+  static Observers o;
+  return o;
+}
+
+// One profile answer: a value, null, {"raise": message}. Integers must fit
+// an int; anything else is refused at load.
+JavaAnswer AnswerFromJson(const std::string& method, const nlohmann::json& v) {
+  if (v.is_null()) return JavaAnswer::Null();
+  if (v.is_boolean()) return JavaAnswer::Bool(v.get<bool>());
+  if (v.is_string()) return JavaAnswer::String(v.get<std::string>());
+  if (v.is_number_integer()) {
+    bool fits = v.is_number_unsigned()
+                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                    : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                          v.get<int64_t>() <= std::numeric_limits<int>::max();
+    if (fits) return JavaAnswer::Int(static_cast<int>(v.get<int64_t>()));
+  }
+  if (v.is_object() && v.size() == 1 && v.contains("raise") && v["raise"].is_string())
+    return JavaAnswer::Raise(v["raise"].get<std::string>());
+  throw std::invalid_argument("activity answer of " + method +
+                              " must be null, a bool, a 32-bit integer, a text or {\"raise\": text}");
+}
 
 Profile& P() {
   static Profile p;
@@ -61,13 +93,18 @@ std::string Device::SetProfileJson(const std::string& text) {
     fresh.unique_id = j.value("deviceUniqueIdentifier", fresh.unique_id);
     if (auto it = j.find("activity"); it != j.end() && it->is_object())
       for (auto& [k, v] : it->items()) {
-        if (v.is_null())
-          fresh.activity[k] = std::nullopt;
-        else
-          fresh.activity[k] = v.get<std::string>();
+        if (v.is_array()) {
+          for (auto& e : v) fresh.queued[k].push_back(AnswerFromJson(k, e));
+        } else {
+          fresh.activity[k] = AnswerFromJson(k, v);
+        }
       }
     if (auto it = j.find("permissions"); it != j.end() && it->is_object())
       for (auto& [k, v] : it->items()) fresh.permissions[k] = v.get<std::string>();
+    for (auto& [k, v] : j.items())
+      if (k != "platform" && k != "deviceModel" && k != "deviceUniqueIdentifier" && k != "activity" &&
+          k != "permissions")
+        fresh.sections[k] = v;
   } catch (const std::exception& e) {
     return std::string("device profile: ") + e.what();
   }
@@ -89,18 +126,94 @@ void Device::ResetProfile() {
   P() = std::move(fresh);
 }
 
-std::optional<std::string> Device::CallActivity(const std::string& method, const std::vector<JavaArg>& args) {
+nlohmann::json Device::ProfileSection(const std::string& name) {
+  auto& s = P().sections;
+  auto it = s.find(name);
+  return it == s.end() ? nlohmann::json() : *it;
+}
+
+JavaAnswer Device::Invoke(const std::string& method, const std::vector<JavaArg>& args) {
   Profile& p = P();
   p.calls.push_back(ActivityCall{method, args});
-  auto it = p.activity.find(method);
-  if (it == p.activity.end()) return std::string();
-  return it->second;
+  JavaAnswer answer;
+  if (auto q = p.queued.find(method); q != p.queued.end() && !q->second.empty()) {
+    answer = std::move(q->second.front());
+    q->second.pop_front();
+  } else if (auto it = p.activity.find(method); it != p.activity.end()) {
+    answer = it->second;
+  }
+  // Copies: an observer may add or remove observers, or call again.
+  ActivityCall call{method, args};
+  auto observers = O().list;
+  for (auto& [id, fn] : observers) fn(call);
+  return answer;
+}
+
+std::optional<std::string> Device::CallActivity(const std::string& method, const std::vector<JavaArg>& args) {
+  JavaAnswer a = Invoke(method, args);
+  switch (a.kind) {
+    case JavaAnswer::Kind::Default:
+      return std::string();
+    case JavaAnswer::Kind::Null:
+      return std::nullopt;
+    case JavaAnswer::Kind::String:
+      return a.s;
+    case JavaAnswer::Kind::Raise:
+      throw ActivityCallError(a.s);
+    default:
+      throw ActivityCallError(method + " does not answer a string");
+  }
 }
 
 const std::vector<ActivityCall>& Device::ActivityCalls() { return P().calls; }
 
 void Device::SetActivityAnswer(const std::string& method, std::optional<std::string> answer) {
+  P().activity[method] = answer ? JavaAnswer::String(std::move(*answer)) : JavaAnswer::Null();
+}
+
+void Device::SetActivityAnswer(const std::string& method, JavaAnswer answer) {
   P().activity[method] = std::move(answer);
+}
+
+void Device::QueueActivityAnswer(const std::string& method, JavaAnswer answer) {
+  P().queued[method].push_back(std::move(answer));
+}
+
+int Device::AddCallObserver(std::function<void(const ActivityCall&)> observer) {
+  Observers& o = O();
+  o.list.emplace_back(o.next, std::move(observer));
+  return o.next++;
+}
+
+void Device::RemoveCallObserver(int id) {
+  auto& l = O().list;
+  std::erase_if(l, [id](const auto& e) { return e.first == id; });
+}
+
+std::string JavaArgText(const JavaArg& a) {
+  struct V {
+    std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+    std::string operator()(bool b) const { return b ? "true" : "false"; }
+    std::string operator()(int i) const { return std::to_string(i); }
+    std::string operator()(float f) const {
+      std::ostringstream o;
+      o << f << "f";
+      return o.str();
+    }
+    std::string operator()(int64_t i) const { return std::to_string(i) + "L"; }
+    std::string operator()(const std::vector<int>& v) const {
+      std::string s = "[";
+      for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+      return s + "]";
+    }
+    std::string operator()(const std::vector<std::string>& v) const {
+      std::string s = "[";
+      for (size_t i = 0; i < v.size(); ++i) s += (i ? ",\"" : "\"") + v[i] + "\"";
+      return s + "]";
+    }
+    std::string operator()(JavaNull) const { return "null"; }
+  };
+  return std::visit(V{}, a);
 }
 
 bool Permission::HasUserAuthorizedPermission(const std::string& name) {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/mathf.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -103,6 +104,26 @@ class Component {
   GameObject* game_object_ = nullptr;
   ObjectId id_;
   bool destroyed_ = false;
+};
+
+/// A component carried in an Object (a slot that holds any value): held by
+/// handle, so a destroyed component reads as null; the script sees the
+/// component under its own type.
+class ComponentRef : public RefObject {
+ public:
+  explicit ComponentRef(Component* c) : h_(c) {}
+  Component* Get() const { return h_.Get(); }
+  bool Equals(const RefObject& other) const override {
+    auto* o = dynamic_cast<const ComponentRef*>(&other);
+    return o && o->h_ == h_;
+  }
+  size_t Hash() const override {
+    return std::hash<uint64_t>{}((static_cast<uint64_t>(h_.id().generation) << 32) | h_.id().index);
+  }
+  std::string ToString() const override { return "Component"; }
+
+ private:
+  Handle<Component> h_;
 };
 
 /// A component with the engine's life-cycle messages.

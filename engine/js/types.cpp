@@ -522,6 +522,9 @@ engine::Object Conv<engine::Object>::From(CallCtx& c, v8::Local<v8::Value> v) {
   if (v->IsArrayBuffer() || v->IsArrayBufferView()) return engine::Object(BytesOf(v));
   if (NativeBox* box = BoxOf(v)) {
     if (auto r = box->AsRef()) return engine::Object(r);
+    // A component is kept by handle, so native code sees it as itself.
+    if (engine::Component* comp = box->AsComponent())
+      return engine::Object(std::make_shared<engine::ComponentRef>(comp));
   }
   return engine::Object(std::make_shared<ScriptValueRef>(c.env, v));
 }
@@ -544,6 +547,9 @@ v8::Local<v8::Value> Conv<engine::Object>::To(CallCtx& c, const engine::Object& 
     if (s->env() == c.env && s->alive()) return s->Get();
     return v8::Null(c.isolate);
   }
+  // A component in the slot: its own wrapper, null once destroyed.
+  if (auto cr = std::dynamic_pointer_cast<engine::ComponentRef>(ref))
+    return Conv<engine::Component*>::To(c, cr->Get());
   // A bound reference type: wrap it under its own record when it has one.
   if (const TypeInfo* t = Registry::ByType(typeid(*ref))) {
     const void* key = dynamic_cast<const void*>(ref.get());

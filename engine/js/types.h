@@ -122,6 +122,8 @@ class NativeBox {
   /// Owner share, null for non-owning boxes.
   virtual std::shared_ptr<void> Owner() const { return nullptr; }
   virtual std::shared_ptr<engine::RefObject> AsRef() const { return nullptr; }
+  /// The component behind a handle box, null otherwise (or once it is gone).
+  virtual engine::Component* AsComponent() const { return nullptr; }
   const TypeInfo* type = nullptr;
   const void* key = nullptr;
 };
@@ -183,6 +185,12 @@ class HandleBox : public NativeBox {
     if constexpr (std::is_polymorphic_v<T>)
       if (complete_ && p) return CompleteObject(p);
     return p;
+  }
+  engine::Component* AsComponent() const override {
+    if constexpr (std::is_base_of_v<engine::Component, T>)
+      return h_.Get();
+    else
+      return nullptr;
   }
 
  private:

@@ -158,6 +158,7 @@ void TSMain::InitJS() {
   Trace("Done: 创建脚本运行环境");
 
   BeginStartupStep("注册脚本回调");
+  _jsEnv->RegisterDelegate<void()>();  // SDK start-up continuations
   _jsEnv->RegisterDelegate<void(const engine::ObjectArray&)>();
   _jsEnv->RegisterDelegate<void(float)>();
   _jsEnv->RegisterDelegate<void(const std::string&)>();

@@ -20,7 +20,24 @@ std::optional<std::string> AndroidJavaObject::CallString(const std::string& meth
 }
 
 void AndroidJavaObject::Call(const std::string& method, const std::vector<engine::JavaArg>& args) {
-  engine::Device::CallActivity(method, args);
+  engine::JavaAnswer a = engine::Device::Invoke(method, args);
+  if (a.kind == engine::JavaAnswer::Kind::Raise) throw engine::ActivityCallError(a.s);
+}
+
+bool AndroidJavaObject::CallBool(const std::string& method, const std::vector<engine::JavaArg>& args) {
+  engine::JavaAnswer a = engine::Device::Invoke(method, args);
+  if (a.kind == engine::JavaAnswer::Kind::Default) return false;
+  if (a.kind == engine::JavaAnswer::Kind::Bool) return a.b;
+  if (a.kind == engine::JavaAnswer::Kind::Raise) throw engine::ActivityCallError(a.s);
+  throw engine::ActivityCallError(method + " does not answer a boolean");
+}
+
+int AndroidJavaObject::CallInt(const std::string& method, const std::vector<engine::JavaArg>& args) {
+  engine::JavaAnswer a = engine::Device::Invoke(method, args);
+  if (a.kind == engine::JavaAnswer::Kind::Default) return 0;
+  if (a.kind == engine::JavaAnswer::Kind::Int) return a.i;
+  if (a.kind == engine::JavaAnswer::Kind::Raise) throw engine::ActivityCallError(a.s);
+  throw engine::ActivityCallError(method + " does not answer an int");
 }
 
 std::shared_ptr<AndroidJavaObject> AndroidJavaClass::GetStaticObject(const std::string& field) {

@@ -11,14 +11,19 @@
 #include "engine/core/device.h"
 #include "engine/core/scene.h"
 
-/// A Java object reached by method name.
+/// A Java object reached by method name. Every call throws
+/// engine::ActivityCallError when the method raises or answers another type.
 class AndroidJavaObject {
  public:
-  /// Calls a method answering a string (none for null); throws on failure.
+  /// Calls a method answering a string (none for null).
   std::optional<std::string> CallString(const std::string& method,
                                         const std::vector<engine::JavaArg>& args = {});
   /// Calls a method without a result.
   void Call(const std::string& method, const std::vector<engine::JavaArg>& args = {});
+  /// Calls a method answering a boolean (false by default).
+  bool CallBool(const std::string& method, const std::vector<engine::JavaArg>& args = {});
+  /// Calls a method answering a 32-bit int (0 by default).
+  int CallInt(const std::string& method, const std::vector<engine::JavaArg>& args = {});
 };
 
 /// A Java class; only its static "currentActivity" is read.

@@ -20,6 +20,7 @@ struct Row {
 constexpr Row kTable[] = {
     // The client's own types.
     {"AbstractGameObjectHolder", 36},
+    {"AbstructSDKMgr", 19},
     {"AssetMgr", 20},
     {"BubbleConfig", 5},
     {"BubbleData", 9},
@@ -46,6 +47,9 @@ constexpr Row kTable[] = {
     {"TSMain", 14},
     {"TriggerConfig", 7},
     {"TriggerData", 5},
+    // The interface table says 88; the members it names give 87.
+    {"ZorvSDKMgr", 87},
+    {"ZorvToken", 42},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},
