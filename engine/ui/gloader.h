@@ -12,6 +12,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/delegate.h"
 #include "engine/ui/gobject.h"
+#include "engine/ui/ui_object_factory.h"
 
 namespace engine::ui {
 
@@ -63,15 +64,6 @@ class GLoader : public GObject {
   std::string url_;
   std::shared_ptr<NTexture> texture_;
   State state_ = State::Empty;
-};
-
-/// Where the toolkit makes its objects; the game installs its loader class.
-class UIObjectFactory {
- public:
-  using LoaderCreator = std::function<std::shared_ptr<GLoader>()>;
-  static void SetLoaderExtension(LoaderCreator creator);
-  /// A loader of the installed class (GLoader without one).
-  static std::shared_ptr<GLoader> NewLoader();
 };
 
 }  // namespace engine::ui
