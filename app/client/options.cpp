@@ -19,6 +19,8 @@ std::string UsageText() {
          "                    clock advancing 1/60 s per frame as fast as possible\n"
          "  --script-heap MB  script heap limit; a script that fills it is stopped and\n"
          "                    the client exits with status 3\n"
+         "  --click NAME      clicks the button NAME (BtnY, BtnN) of the update screen\n"
+         "                    when it shows\n"
          "  --help            this text\n";
 }
 
@@ -72,6 +74,8 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.script_heap_mb = n;
+    } else if (a == "--click") {
+      if (!value(o.click_button)) return std::nullopt;
     } else if (a == "--clock") {
       std::string v;
       if (!value(v)) return std::nullopt;
