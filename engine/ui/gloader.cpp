@@ -41,19 +41,10 @@ void GLoader::OnDispose() {
   url_.clear();
 }
 
-namespace {
-UIObjectFactory::LoaderCreator& Creator() {
-  static UIObjectFactory::LoaderCreator c;
-  return c;
-}
-}  // namespace
-
-void UIObjectFactory::SetLoaderExtension(LoaderCreator creator) { Creator() = std::move(creator); }
-
-std::shared_ptr<GLoader> UIObjectFactory::NewLoader() {
-  if (Creator())
-    if (auto l = Creator()()) return l;
-  return std::make_shared<GLoader>();
+void GLoader::SetupFromDescription(const nlohmann::json& desc) {
+  GObject::SetupFromDescription(desc);
+  if (auto it = desc.find("url"); desc.is_object() && it != desc.end() && it->is_string())
+    SetUrl(it->get<std::string>());
 }
 
 }  // namespace engine::ui

@@ -51,6 +51,8 @@ class GLoader : public GObject {
   void OnExternalLoadSuccess(std::shared_ptr<NTexture> texture);
   /// Reports that the external content of the current URL cannot be had.
   void OnExternalLoadFailed();
+  /// Reads "url" besides the common keys.
+  void SetupFromDescription(const nlohmann::json& desc) override;
 
  protected:
   /// Loads external content for url(); the base has none and fails.

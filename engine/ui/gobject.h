@@ -60,6 +60,8 @@ class GObject : public RefObject {
   bool onStage() const;
   /// The package item this object was built from, or null.
   const std::shared_ptr<PackageItem>& packageItem() const { return package_item_; }
+  /// Set by the toolkit when it builds the object from an item.
+  void SetPackageItem(std::shared_ptr<PackageItem> item) { package_item_ = std::move(item); }
   /// "ui://" + package id + item id of the item this was built from, or "".
   std::string resourceURL() const;
 
