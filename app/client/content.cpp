@@ -1,5 +1,7 @@
 #include "app/client/content.h"
 
+#include "app/client/builtin_data.h"
+
 #include <filesystem>
 
 #include "engine/assets/builtin.h"
@@ -26,7 +28,8 @@ void FailScene(const std::string& error) {
 
 std::string OpenContent(const std::string& dir, const GameSettings& settings) {
   if (settings.AssetPlayMode == 0)
-    return "play mode 0 (editor simulation) needs a simulated manifest; use the offline mode (1) with --content";
+    return "play mode 0 (editor simulation) needs a simulated manifest; use the offline mode (1) with "
+           "--content";
   engine::Application::Get().SetStreamingAssetsPath(dir);
   // The package folder is named after the package, inside the content folder.
   namespace fs = std::filesystem;
@@ -48,7 +51,7 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
 
 std::string LoadFirstScene() {
   auto text = engine::BuiltinResources::LoadText("Boot.scene");
-  if (!text) return "the built-in resources in " + engine::BuiltinResources::Root() + " hold no first scene Boot.scene";
+  if (!text) text = kBuiltinFirstScene;
   auto json = nlohmann::json::parse(*text, nullptr, false);
   std::string bad = json.is_discarded() ? "not JSON" : engine::SceneDocument::Validate(json);
   if (!bad.empty()) return "the built-in first scene Boot.scene is broken: " + bad;

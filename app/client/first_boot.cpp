@@ -1,5 +1,7 @@
 #include "app/client/first_boot.h"
 
+#include "app/client/builtin_data.h"
+#include "engine/assets/builtin.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
@@ -15,13 +17,17 @@ void SampleFirstBoot::Start() {
   using namespace engine::ui;
   const GameSettings& s = *GameSettings::Inst;
   auto root = GRoot::inst();
-  root->SetContentScaleFactor(s.DesignResolution.x, s.DesignResolution.y, ScreenMatchMode::MatchWidthOrHeight);
+  root->SetContentScaleFactor(s.DesignResolution.x, s.DesignResolution.y,
+                              ScreenMatchMode::MatchWidthOrHeight);
   engine::LogInfo("UI root " + std::to_string(static_cast<int>(root->width())) + "x" +
                   std::to_string(static_cast<int>(root->height())));
   UIObjectFactory::SetLoaderExtension([] { return std::make_shared<QuvinLoader>(); });
   for (const auto& f : s.fonts) FontManager::RegisterFont(std::make_shared<DynamicFont>(f.name, f));
   if (!s.fonts.empty()) UIConfig::defaultFont = s.fonts.front().name;
-  if (!UIPackage::AddPackage("GameStart")) {
+  auto package = engine::BuiltinResources::LoadText("GameStart_fui.uipkg.json")
+                     ? UIPackage::AddPackage("GameStart")
+                     : UIPackage::AddPackageFromText(kBuiltinGameStartPackage, "GameStart");
+  if (!package) {
     engine::LogError("SampleFirstBoot: the built-in UI package GameStart is missing");
     engine::Application::Get().Quit();
     return;

@@ -18,8 +18,10 @@ ENGINE_JS_CLASS(UI_GameStartView, "UI_GameStartView") {
     // The children must be there: the native hook treats a missing one as
     // a broken built-in package, which a script must not be able to cause.
     for (const char* name : {"pb", "txt", "verText", "auditInfo"})
-      if (!self.GetChild(name)) throw std::invalid_argument(std::string("the start view has no child ") + name);
-    if (!self.GetChildAs<engine::ui::GProgressBar>("pb")) throw std::invalid_argument("pb is not a progress bar");
+      if (!self.GetChild(name))
+        throw std::invalid_argument(std::string("the start view has no child ") + name);
+    if (!self.GetChildAs<engine::ui::GProgressBar>("pb"))
+      throw std::invalid_argument("pb is not a progress bar");
     for (const char* name : {"txt", "verText", "auditInfo"})
       if (!self.GetChildAs<engine::ui::GTextField>(name))
         throw std::invalid_argument(std::string(name) + " is not a text field");

@@ -46,6 +46,7 @@ constexpr Row kTable[] = {
     {"TSMain", 14},
     {"TriggerConfig", 7},
     {"TriggerData", 5},
+    {"UI_GameStartView", 14},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},

@@ -236,8 +236,8 @@ void R5VMgr::OnDownloadErrorCallback(const std::string&, const std::string& erro
   engine::LogError("R5V失败 " + error);
 }
 
-void R5VMgr::OnDownloadProgressCallback(int totalDownloadCount, int currentDownloadCount, int64_t totalDownloadBytes,
-                                        int64_t currentDownloadBytes) {
+void R5VMgr::OnDownloadProgressCallback(int totalDownloadCount, int currentDownloadCount,
+                                        int64_t totalDownloadBytes, int64_t currentDownloadBytes) {
   if (UI_R5VView::View)
     UI_R5VView::View->ShowProgress(totalDownloadCount, currentDownloadCount, totalDownloadBytes,
                                    currentDownloadBytes);
@@ -273,7 +273,8 @@ engine::Task<bool> R5VMgr::DoNext() {
   ShowOnUIRoot(engine::ui::UIPackage::CreateObject("GameStart", "GameStartView"));
   engine::LogInfo(std::string("R5VMgr: loading the scene ") + kNextScene);
   engine::Spawn([]() -> engine::Task<void> {
-    auto scene = co_await AssetMgr::Inst()->LoadSceneAsync(kNextScene, engine::LoadSceneMode::Single, false, 100);
+    auto scene =
+        co_await AssetMgr::Inst()->LoadSceneAsync(kNextScene, engine::LoadSceneMode::Single, false, 100);
     if (!scene.IsValid() && SceneLoadFailed) SceneLoadFailed(kNextScene);
   }());
   co_return true;

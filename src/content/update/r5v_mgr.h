@@ -31,7 +31,8 @@ class RemoteServices : public engine::IRemoteServices {
 /// sub-folder `packageName` holds `fileName` (the CRC is not compared).
 class GameQueryServices : public engine::IBuildinQueryServices {
  public:
-  bool Query(const std::string& packageName, const std::string& fileName, const std::string& fileCRC) override;
+  bool Query(const std::string& packageName, const std::string& fileName,
+             const std::string& fileCRC) override;
 };
 
 class R5VMgr : public std::enable_shared_from_this<R5VMgr> {
@@ -68,8 +69,8 @@ class R5VMgr : public std::enable_shared_from_this<R5VMgr> {
   /// Begins the download once; later calls start nothing.
   void StartDownload();
   void OnDownloadErrorCallback(const std::string& filename, const std::string& error);
-  void OnDownloadProgressCallback(int totalDownloadCount, int currentDownloadCount, int64_t totalDownloadBytes,
-                                  int64_t currentDownloadBytes);
+  void OnDownloadProgressCallback(int totalDownloadCount, int currentDownloadCount,
+                                  int64_t totalDownloadBytes, int64_t currentDownloadBytes);
   void OnDownloadOverCallback(bool isSucceed);
 
   /// The BI reports' size: kibibytes in single precision, rounded up.

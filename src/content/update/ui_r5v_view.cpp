@@ -87,8 +87,9 @@ void UI_R5VView::ShowProgress(int totalDownloadCount, int currentDownloadCount, 
   pbText->SetText(Percentage(totalDownloadBytes, currentDownloadBytes));
   pb->SetMax(MB(totalDownloadBytes));
   pb->SetValue(MB(currentDownloadBytes));
-  pbText2->SetText(std::to_string(currentDownloadCount) + "/" + std::to_string(totalDownloadCount) + "个文件（" +
-                   FormatFloat(MB(currentDownloadBytes)) + "/" + FormatFloat(MB(totalDownloadBytes)) + "MB）");
+  pbText2->SetText(std::to_string(currentDownloadCount) + "/" + std::to_string(totalDownloadCount) +
+                   "个文件（" + FormatFloat(MB(currentDownloadBytes)) + "/" +
+                   FormatFloat(MB(totalDownloadBytes)) + "MB）");
 }
 
 void UI_R5VView::SetVersion(const std::string& ver, const std::string& subVer) {
