@@ -58,8 +58,13 @@ void UI_R5VView::ConstructFromXML(const nlohmann::json& xml) {
   }));
   verText->SetVisible(!(GameSettings::Inst && GameSettings::Inst->IsAudit));
 
+  // From the next frame: the package's operations may finish at once, and
+  // the hand-over must not dispose this screen while it is being built.
   int mode = GameSettings::Inst ? GameSettings::Inst->AssetPlayMode : 0;
-  engine::Spawn(R5VMgr::Instance()->Init(mode));
+  engine::Spawn([](int mode) -> engine::Task<void> {
+    co_await engine::NextFrame();
+    co_await R5VMgr::Instance()->Init(mode);
+  }(mode));
 
   if (Hidden()) {
     DialogGroup->SetVisible(false);
