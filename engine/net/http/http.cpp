@@ -44,7 +44,8 @@ struct Transfer {
   bool to_file = false;
   bool committed = false;
   bool too_large = false;
-  std::string local_error;  // a sink failure, with its result
+  bool file_too_large = false;  // max_file, not max_body
+  std::string local_error;      // a sink failure, with its result
   Result local_result = Result::kOk;
   int64_t offset = 0;        // bytes of the ".part" kept by a resume
   int64_t range_start = -1;  // from the last Content-Range
@@ -115,6 +116,11 @@ struct Transfer {
     }
     if (req.max_body > 0 && resp.received + static_cast<int64_t>(n) > req.max_body) {
       too_large = true;
+      return 0;  // stops the transfer at once
+    }
+    if (to_file && req.max_file > 0 && offset + resp.received + static_cast<int64_t>(n) > req.max_file) {
+      too_large = true;
+      file_too_large = true;
       return 0;  // stops the transfer at once
     }
     if (to_file) {
@@ -194,7 +200,9 @@ void Finish(Transfer& t, CURLcode code) {
   r.status = status;
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     r.result = Result::kTooLarge;
-    r.error = TooLargeText(t.req.max_body);
+    r.error = t.file_too_large
+                  ? "The file is larger than the limit of " + std::to_string(t.req.max_file) + " bytes"
+                  : TooLargeText(t.req.max_body);
     r.body.clear();
     r.body.shrink_to_fit();
   } else if (t.local_result != Result::kOk) {
