@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/js/env.h"
+#include "src/content/update/r5v_mgr.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
 
   engine::LogInfo("client: settings " + opts->settings_path + ", content " + opts->content_dir + ", data " +
                   opts->data_dir);
+  if (opts->update_timeout) R5VMgr::Timeout = opts->update_timeout;
   WatchUpdateScreen(opts->click_button);
   content_error = LoadFirstScene();
   if (!content_error.empty()) {
