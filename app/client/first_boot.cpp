@@ -13,7 +13,7 @@
 
 ENGINE_REGISTER_COMPONENT(SampleFirstBoot, "SampleFirstBoot")
 
-void SampleFirstBoot::Start() {
+void SampleFirstBoot::Awake() {
   using namespace engine::ui;
   const GameSettings& s = *GameSettings::Inst;
   auto root = GRoot::inst();

@@ -10,7 +10,7 @@
 class SampleFirstBoot : public engine::Behaviour {
  public:
   std::string TypeName() const override { return "SampleFirstBoot"; }
-  void Start() override;
+  void Awake() override;
   void Update() override;
   void LateUpdate() override;
   void FixedUpdate() override;

@@ -62,7 +62,7 @@ class Peer:
 
 def run(settings, data, *args, until=None, kill=signal.SIGTERM, timeout=120):
     """Runs the client; once a line holds `until` sends `kill`. Answers (status, log)."""
-    p = subprocess.Popen([client, "--settings", settings, "--data", data, "--update-timeout", "5", *args],
+    p = subprocess.Popen([client, "--settings", settings, "--data", data, "--update-timeout", "1", *args],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                          env=dict(os.environ, HOME=os.path.dirname(data)))
     lines = []
