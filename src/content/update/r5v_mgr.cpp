@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/assets/manifest.h"
 #include "engine/core/application.h"
@@ -83,7 +84,11 @@ void R5VMgr::ResetInstance() {
 }
 
 int R5VMgr::SizeTotal(int64_t bytes) {
-  return static_cast<int>(std::ceil(static_cast<float>(bytes) * (1.0f / 1024.0f)));
+  float kib = std::ceil(static_cast<float>(bytes) * (1.0f / 1024.0f));
+  // The cast of a float past int's range is undefined: clamp first.
+  if (!(kib > 0)) return 0;
+  if (kib >= 2147483648.0f) return std::numeric_limits<int>::max();
+  return static_cast<int>(kib);
 }
 
 bool R5VMgr::IsPublisherSDKMgr() {

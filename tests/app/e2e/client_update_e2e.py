@@ -128,6 +128,9 @@ with tempfile.TemporaryDirectory() as tmp:
     limited.lines.clear()
     rc, out = run(s, data, "--click", "BtnY", until=lambda l: "[e2e] script started" in l)
     check("the next start finishes the download", "R5V结束 True" in out, out)
+    with open(os.path.join(data, "prefs.json")) as f:
+        prefs = f.read()
+    check("the reached version is recorded", '"PPK_LocalResVer"' in prefs and '"2"' in prefs, prefs)
     check("and starts the script in Scenes/Boot_R5V",
           "loading the scene Scenes/Boot_R5V" in out and "[e2e] script started" in out, out)
     resumed = [l for l in limited.lines if "main_extra.bundle" in l and " 206 range=bytes=" in l]

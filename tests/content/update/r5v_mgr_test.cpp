@@ -138,7 +138,15 @@ TEST_F(R5VMgrTest, ReportSizeIsKibibytesRoundedUp) {
   struct Case {
     int64_t bytes;
     int kib;
-  } cases[] = {{5000000, 4883}, {0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {1024000, 1000}};
+  } cases[] = {{5000000, 4883},
+               {0, 0},
+               {1, 1},
+               {1024, 1},
+               {1025, 2},
+               {1024000, 1000},
+               // Past int's range the size is clamped, never cast out of range.
+               {int64_t{1} << 50, 2147483647},
+               {-5, 0}};
   for (const auto& c : cases) EXPECT_EQ(R5VMgr::SizeTotal(c.bytes), c.kib) << c.bytes;
   // Unix seconds past 2038.
   static_assert(std::is_same_v<decltype(R5VMgr::StartR5VTime), int64_t>);
