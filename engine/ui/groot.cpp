@@ -185,9 +185,12 @@ void GRoot::SetContentScaleFactor(float factor) {
 
 void GRoot::ApplyScreen() {
   if (auto* go = go_.Get()) go->SetLocalScale({scale_factor_, scale_factor_, 1});
-  // Whole design units, rounded up so the root covers the screen.
-  SetSize(std::ceil(static_cast<float>(g_screen_width) / scale_factor_),
-          std::ceil(static_cast<float>(g_screen_height) / scale_factor_));
+  // Whole design units, rounded up so the root covers the screen (less a
+  // rounding error of the factor, so an exact fit stays exact).
+  auto units = [this](int pixels) {
+    return static_cast<float>(std::ceil(static_cast<double>(pixels) / scale_factor_ - 1e-3));
+  };
+  SetSize(units(g_screen_width), units(g_screen_height));
 }
 
 engine::GameObject* GRoot::gameObject() {
