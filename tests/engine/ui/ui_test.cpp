@@ -4,6 +4,8 @@
 // formats, progress bars, buttons with sounds, groups, graphs and wrappers.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -202,6 +204,31 @@ TEST_F(UiTest, CreateObjectBuildsEveryKindAndLeavesOutBadChildren) {
   EXPECT_EQ(ui::UIPackage::CreateObject("Demo", "Nope"), nullptr);
   EXPECT_EQ(ui::UIPackage::CreateObject("Nope", "MainView"), nullptr);
   EXPECT_EQ(ui::UIPackage::CreateObjectFromURL("ui://dm01btn0")->name, "Button");
+}
+
+TEST_F(UiTest, NumbersPastTheirTypesAreClampedNotCast) {
+  auto pkg = ui::UIPackage::AddPackageFromText(R"({"id": "h1", "name": "Huge", "items": [
+      {"id": "a", "name": "A", "type": "component", "width": 1e300, "height": -5,
+       "transitions": [{"name": "t", "duration": 1e300}],
+       "children": [{"name": "t", "type": "text", "x": 1e300, "y": -1e300,
+                     "format": {"size": 1e20, "lineSpacing": -1e20, "color": [1e300, 0.5, 0],
+                                "CWP_MinLetterSpacing": -1e300}}]}]})",
+                                               "Huge");
+  ASSERT_NE(pkg, nullptr);
+  auto a = std::dynamic_pointer_cast<ui::GComponent>(pkg->CreateObject("A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width(), FLT_MAX);
+  EXPECT_EQ(a->height(), 0);
+  EXPECT_EQ(a->GetTransitionAt(0)->duration, FLT_MAX);
+  auto t = a->GetChildAs<ui::GTextField>("t");
+  EXPECT_EQ(t->x(), FLT_MAX);
+  EXPECT_EQ(t->y(), -FLT_MAX);
+  const ui::TextFormat& f = t->appliedFormat();
+  EXPECT_EQ(f.size, INT_MAX);
+  EXPECT_EQ(f.lineSpacing, INT_MIN);
+  EXPECT_EQ(f.color.r, FLT_MAX);
+  EXPECT_EQ(f.color.g, 0.5f);
+  EXPECT_EQ(f.CWP_MinLetterSpacing, -FLT_MAX);
 }
 
 TEST_F(UiTest, RequiredChildMissingIsACheckNotANullDereference) {
@@ -527,6 +554,19 @@ TEST_F(UiTest, GroupsHideTheirMembers) {
     EXPECT_TRUE(yes->visible());  // its own switch is untouched
   }
   EXPECT_FALSE(view->FindDescendant("inner")->IsShown());  // below a hidden panel
+  // The runner's look-up: shown buttons only, buttons only.
+  group->SetVisible(false);
+  view->SetVisible(true);
+  EXPECT_EQ(root->FindShownButton("BtnY"), nullptr);
+  group->SetVisible(true);
+  EXPECT_EQ(root->FindShownButton("BtnY"), yes);
+  EXPECT_EQ(root->FindShownButton("txt"), nullptr);
+  auto nested = std::make_shared<ui::GComponent>();
+  auto deep = std::make_shared<ui::GButton>();
+  deep->name = "Deep";
+  nested->AddChild(deep);
+  view->AddChild(nested);
+  EXPECT_EQ(root->FindShownButton("Deep"), deep);
   view->RemoveFromParent();
   view->SetVisible(true);
   group->SetVisible(true);
