@@ -192,7 +192,15 @@ TEST_F(UiTest, CreateObjectBuildsEveryKindAndLeavesOutBadChildren) {
   EXPECT_EQ(pb->width(), 300);
   EXPECT_EQ(pb->max(), 1);
   EXPECT_EQ(view->GetChildAs<ui::GButton>("BtnY")->title(), "Yes");
-  EXPECT_EQ(view->GetChildAs<ui::GLoader>("ldr")->url(), "Cell/x.png");
+  auto ldr = view->GetChildAs<ui::GLoader>("ldr");
+  EXPECT_EQ(ldr->url(), "Cell/x.png");
+  EXPECT_EQ(ldr->state(), ui::GLoader::State::Failed);  // the base class has no external content
+  ldr->SetUrl("ui://dm01btn0");
+  EXPECT_EQ(ldr->state(), ui::GLoader::State::Loaded);
+  EXPECT_EQ(ldr->contentItem()->name, "Button");
+  ldr->SetUrl("ui://dm01zz");
+  EXPECT_EQ(ldr->state(), ui::GLoader::State::Failed);
+  EXPECT_EQ(ldr->contentItem(), nullptr);
   EXPECT_EQ(view->GetChild("inner"), nullptr);
   EXPECT_NE(view->FindDescendant("inner"), nullptr);
   EXPECT_EQ(view->GetChildAs<ui::GTextField>("BtnY"), nullptr);
