@@ -15,7 +15,7 @@ namespace {
 
 float Num(const nlohmann::json& d, const char* key, float def) {
   auto it = d.find(key);
-  return it != d.end() && it->is_number() ? it->get<float>() : def;
+  return it != d.end() && it->is_number() ? detail::ToFloat(it->get<double>()) : def;
 }
 double Dbl(const nlohmann::json& d, const char* key, double def) {
   auto it = d.find(key);
@@ -63,16 +63,16 @@ bool TextFormat::SameAs(const TextFormat& o) const {
 
 void TextFormat::SetupFromDescription(const nlohmann::json& d) {
   if (!d.is_object()) return;
-  size = static_cast<int>(detail::SafeRound(Dbl(d, "size", size)));
+  size = detail::ToInt(Dbl(d, "size", size));
   font = Str(d, "font", font);
   if (auto it = d.find("color"); it != d.end() && it->is_array() && it->size() >= 3) {
     auto c = [&](size_t i, float def) {
-      return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : def;
+      return i < it->size() && (*it)[i].is_number() ? detail::ToFloat((*it)[i].get<double>()) : def;
     };
     color = {c(0, 0), c(1, 0), c(2, 0), c(3, 1)};
   }
-  lineSpacing = static_cast<int>(detail::SafeRound(Dbl(d, "lineSpacing", lineSpacing)));
-  letterSpacing = static_cast<int>(detail::SafeRound(Dbl(d, "letterSpacing", letterSpacing)));
+  lineSpacing = detail::ToInt(Dbl(d, "lineSpacing", lineSpacing));
+  letterSpacing = detail::ToInt(Dbl(d, "letterSpacing", letterSpacing));
   bold = Bool(d, "bold", bold);
   italic = Bool(d, "italic", italic);
   underline = Bool(d, "underline", underline);

@@ -120,7 +120,7 @@ void GObject::Dispose() {
 namespace {
 float Num(const nlohmann::json& d, const char* key, float def) {
   auto it = d.find(key);
-  return it != d.end() && it->is_number() ? it->get<float>() : def;
+  return it != d.end() && it->is_number() ? detail::ToFloat(it->get<double>()) : def;
 }
 }  // namespace
 

@@ -34,7 +34,7 @@ std::string Str(const nlohmann::json& d, const char* key) {
 
 float Num(const nlohmann::json& d, const char* key) {
   auto it = d.find(key);
-  return it != d.end() && it->is_number() ? it->get<float>() : 0.f;
+  return it != d.end() && it->is_number() ? detail::ToFloat(it->get<double>()) : 0.f;
 }
 
 PackageItemType ItemType(const std::string& t) {
