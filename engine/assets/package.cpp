@@ -547,6 +547,11 @@ std::string ResourceDownloader::Place(const std::string& cache_root, const Bundl
   else if (FileSha256(tmp) != b.sha256)
     error = b.name + " fails its SHA-256 check";
   if (error.empty()) {
+    int fd = ::open(tmp.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) error = "cannot flush the download of " + b.name;
+    if (fd >= 0) ::close(fd);
+  }
+  if (error.empty()) {
     const std::string dest = CacheFile(cache_root, b);
     const std::string dir = fs::path(dest).parent_path().string();
     fs::create_directories(dir, ec);
@@ -590,6 +595,7 @@ void ResourceDownloader::Start(Job& job) {
   rq.connect_timeout = timeout_;
   rq.idle_timeout = timeout_;
   rq.max_file = static_cast<int64_t>(b.size);
+  rq.sync_file = false;              // the check flushes it, off the main thread
   if (b.size == 0) rq.max_body = 1;  // nothing is expected: any byte is too many
   size_t index = static_cast<size_t>(&job - jobs_.data());
   std::weak_ptr<ResourceDownloader> weak = weak_from_this();
