@@ -157,6 +157,20 @@ std::vector<const AssetInfo*> PackageManifest::AssetsByTag(std::string_view tag)
   return out;
 }
 
+StatusOr<std::string> ParsePackageVersion(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (text.empty()) return DataLoss("the package version is empty");
+  // A bounded, printable excerpt of what was refused.
+  if (!IsSafeFileName(text)) {
+    std::string shown;
+    for (char c : text.substr(0, 64)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return DataLoss("bad package version: " + shown);
+  }
+  return std::string(text);
+}
+
 bool IsSafeLocation(std::string_view loc) {
   if (loc.empty() || loc.front() == '/' || loc.find('\\') != std::string_view::npos ||
       loc.find('\0') != std::string_view::npos)

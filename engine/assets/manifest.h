@@ -81,6 +81,11 @@ class PackageManifest {
   std::unordered_map<std::string, size_t, Hash, std::equal_to<>> bundle_index_;
 };
 
+/// The version in the text of a version file ("<package>.version", on disk or
+/// from a server): one plain file name, blanks and line ends around it
+/// ignored; an empty or unsafe one is a kDataLoss error.
+StatusOr<std::string> ParsePackageVersion(std::string_view text);
+
 /* SAFE NAMES */
 
 /// True for a relative location inside the package: not empty, not

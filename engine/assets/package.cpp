@@ -215,14 +215,14 @@ Status ResourcePackage::InitRemote() {
   cache_root_ = !params_.cacheRoot.empty() ? params_.cacheRoot
                                            : Application::Get().persistentDataPath() + "/packages/" + name_;
   // Either may be missing or damaged: the next in line is taken.
-  std::string v;
-  if (ReadPackageFile(root_, name_ + ".version", v).ok()) {
-    v = Trim(v);
-    builtin_manifest_ = ReadManifestOf(name_, v, root_, name_ + "_" + v + ".json");
+  std::string raw;
+  if (ReadPackageFile(root_, name_ + ".version", raw).ok()) {
+    if (auto v = ParsePackageVersion(raw); v.ok())
+      builtin_manifest_ = ReadManifestOf(name_, *v, root_, name_ + "_" + *v + ".json");
   }
-  if (ReadWholeFile(cache_root_ + "/" + name_ + ".version", v).ok()) {
-    v = Trim(v);
-    manifest_ = ReadManifestOf(name_, v, cache_root_ + "/manifests", name_ + "_" + v + ".json");
+  if (ReadWholeFile(cache_root_ + "/" + name_ + ".version", raw).ok()) {
+    if (auto v = ParsePackageVersion(raw); v.ok())
+      manifest_ = ReadManifestOf(name_, *v, cache_root_ + "/manifests", name_ + "_" + *v + ".json");
   }
   if (!manifest_ && builtin_manifest_) manifest_ = std::make_unique<PackageManifest>(*builtin_manifest_);
   return OkStatus();
@@ -246,10 +246,11 @@ Status ResourcePackage::InitSimulate() {
 Status ResourcePackage::InitOffline() {
   root_ = !params_.buildinRoot.empty() ? params_.buildinRoot
                                        : Application::Get().streamingAssetsPath() + "/" + name_;
-  std::string version, text;
-  RETURN_IF_ERROR(ReadPackageFile(root_, name_ + ".version", version));
-  version = Trim(version);
-  if (!IsSafeFileName(version)) return DataLoss("bad package version: " + version);
+  std::string raw, text;
+  RETURN_IF_ERROR(ReadPackageFile(root_, name_ + ".version", raw));
+  StatusOr<std::string> parsed = ParsePackageVersion(raw);
+  if (!parsed.ok()) return parsed.status();
+  const std::string& version = *parsed;
   RETURN_IF_ERROR(ReadPackageFile(root_, name_ + "_" + version + ".json", text));
   auto m = PackageManifest::TryParse(text);
   if (!m.ok()) return DataLoss("bad manifest: " + m.status().message());
@@ -312,10 +313,7 @@ Task<VersionResult> ResourcePackage::RequestRemoteVersion(bool appendTimeTicks, 
   http::Response r = co_await Fetch(name_ + ".version", query, timeout, kMaxVersionBytes);
   if (destroyed_) co_return VersionResult(Cancelled("package destroyed"));
   if (!r.ok()) co_return VersionResult(Unavailable("package version request failed: " + r.error));
-  std::string v = Trim(r.body);
-  if (v.empty()) co_return VersionResult(DataLoss("the server answered an empty package version"));
-  if (!IsSafeFileName(v)) co_return VersionResult(DataLoss("bad package version from the server: " + v));
-  co_return VersionResult(v);
+  co_return VersionResult(ParsePackageVersion(r.body));
 }
 
 Task<OperationResult> ResourcePackage::UpdatePackageManifestAsync(std::string version, bool autoSaveVersion,
@@ -511,11 +509,15 @@ void ResourceDownloader::BeginDownload() {
 
 void ResourceDownloader::Update() {
   auto self = shared_from_this();
-  for (Job& job : jobs_)
-    if (job.running && job.task.IsCompleted()) Finish(job);
+  for (Job& job : jobs_) {
+    if (job.running
+            ? job.task.IsCompleted()
+            : job.check.valid() && job.check.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      Finish(job);
+  }
   for (Job& job : jobs_) {
     if (in_flight_ >= std::max(max_parallel_, 1)) break;
-    if (!job.running && !job.finished) Start(job);
+    if (!job.running && !job.finished && !job.check.valid()) Start(job);
   }
   if (progress_dirty_ && Time::frameCount != last_progress_frame_) {
     progress_dirty_ = false;
@@ -532,10 +534,10 @@ void ResourceDownloader::Update() {
   if (OnDownloadOverCallback) OnDownloadOverCallback(succeeded_);
 }
 
-std::string ResourceDownloader::Place(const BundleInfo& b) {
+std::string ResourceDownloader::Place(const std::string& cache_root, const BundleInfo& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const std::string tmp = TempPath(b);
+  const std::string tmp = cache_root + "/tmp/" + b.sha256 + "_" + b.name;
   auto size = fs::file_size(tmp, ec);
   std::string error;
   if (ec)
@@ -545,7 +547,12 @@ std::string ResourceDownloader::Place(const BundleInfo& b) {
   else if (FileSha256(tmp) != b.sha256)
     error = b.name + " fails its SHA-256 check";
   if (error.empty()) {
-    const std::string dest = CachePath(b);
+    int fd = ::open(tmp.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) error = "cannot flush the download of " + b.name;
+    if (fd >= 0) ::close(fd);
+  }
+  if (error.empty()) {
+    const std::string dest = CacheFile(cache_root, b);
     const std::string dir = fs::path(dest).parent_path().string();
     fs::create_directories(dir, ec);
     fs::rename(tmp, dest, ec);
@@ -556,6 +563,10 @@ std::string ResourceDownloader::Place(const BundleInfo& b) {
   return error;
 }
 
+void ResourceDownloader::Check(Job& job) {
+  job.check = std::async(std::launch::async, &ResourceDownloader::Place, cache_root_, job.info);
+}
+
 void ResourceDownloader::Start(Job& job) {
   namespace fs = std::filesystem;
   const BundleInfo& b = job.info;
@@ -563,14 +574,12 @@ void ResourceDownloader::Start(Job& job) {
   const std::string part = tmp + ".part";
   std::error_code ec;
   // What a killed run left: a whole file not yet checked, or a part.
-  if (fs::exists(tmp, ec)) {
-    if (Place(b).empty()) return Finish(job);
-  }
+  if (fs::exists(tmp, ec)) return Check(job);
   auto have = fs::file_size(part, ec);
   if (!ec && have >= b.size) {
     if (have == b.size) {
       fs::rename(part, tmp, ec);
-      if (!ec && Place(b).empty()) return Finish(job);
+      if (!ec) return Check(job);
     }
     fs::remove(part, ec);
   }
@@ -586,6 +595,7 @@ void ResourceDownloader::Start(Job& job) {
   rq.connect_timeout = timeout_;
   rq.idle_timeout = timeout_;
   rq.max_file = static_cast<int64_t>(b.size);
+  rq.sync_file = false;              // the check flushes it, off the main thread
   if (b.size == 0) rq.max_body = 1;  // nothing is expected: any byte is too many
   size_t index = static_cast<size_t>(&job - jobs_.data());
   std::weak_ptr<ResourceDownloader> weak = weak_from_this();
@@ -618,16 +628,15 @@ void ResourceDownloader::Finish(Job& job) {
       r.error = ex.what();
     }
     job.task = {};
-    if (r.ok()) {
-      error = Place(job.info);
-    } else {
-      error = r.error.empty() ? "download failed" : r.error;
-      // A part that cannot be continued is started over.
-      if (r.result == http::Result::kTooLarge || r.result == http::Result::kRangeError) {
-        std::error_code ec;
-        std::filesystem::remove(TempPath(job.info) + ".part", ec);
-      }
+    if (r.ok()) return Check(job);
+    error = r.error.empty() ? "download failed" : r.error;
+    // A part that cannot be continued is started over.
+    if (r.result == http::Result::kTooLarge || r.result == http::Result::kRangeError) {
+      std::error_code ec;
+      std::filesystem::remove(TempPath(job.info) + ".part", ec);
     }
+  } else if (job.check.valid()) {
+    error = job.check.get();
   }
   if (!error.empty()) return Failed(job, error);
   current_bytes_ += static_cast<int64_t>(job.info.size) - job.counted;

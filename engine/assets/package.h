@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -253,15 +254,20 @@ class ResourceDownloader : public std::enable_shared_from_this<ResourceDownloade
     bool running = false;
     bool finished = false;
     Task<http::Response> task;
+    // The size and SHA-256 check of a whole file, off the main thread so a
+    // large file costs no frame: "" when it was placed, else the error.
+    std::future<std::string> check;
   };
   void Update();
   void Start(Job& job);
   void Finish(Job& job);
   void Failed(Job& job, const std::string& error);
+  void Check(Job& job);
   std::string CachePath(const BundleInfo& b) const;
   std::string TempPath(const BundleInfo& b) const;
-  /// Moves a verified temporary file into the cache; "" or the error.
-  std::string Place(const BundleInfo& b);
+  /// Moves a verified temporary file into the cache; "" or the error (the
+  /// file is removed then). Safe on any thread.
+  static std::string Place(const std::string& cache_root, const BundleInfo& b);
 
   int max_parallel_, retries_, timeout_;
   std::vector<BundleInfo> files_;

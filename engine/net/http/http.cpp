@@ -144,7 +144,7 @@ struct Transfer {
       file = std::fopen(part.c_str(), "wb");
       if (!file) return false;
     }
-    bool ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    bool ok = std::fflush(file) == 0 && (!req.sync_file || ::fsync(fileno(file)) == 0);
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
     if (!ok) return false;
