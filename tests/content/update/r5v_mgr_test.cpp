@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <type_traits>
 
 #include "engine/assets/builtin.h"
@@ -22,6 +23,7 @@
 #include "src/shell/game_settings.h"
 #include "src/shell/ui_start_views.h"
 #include "tests/engine/assets/content_fixture.h"
+#include "tests/net/peer_process.h"
 
 namespace fs = std::filesystem;
 using engine::Application;
@@ -306,6 +308,93 @@ TEST_F(R5VMgrTest, CallsWithoutTheScreenAreSafe) {
   Frames(3);
   EXPECT_EQ(UI_GameStartView::gameStartView, nullptr);
   EXPECT_NE(engine::SceneManager::ActiveSceneName(), "Scenes/Boot_R5V");
+}
+
+// Steps frames until `done` holds; the bound only guards against a hang.
+template <class F>
+bool RunUntil(F done, double seconds = 60) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Application::Get().Step(1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(R5VMgrTest, HostModeDownloadsThreeNewFilesOnceConfirmed) {
+  // Built in: version 1. On the server: version 2, one bundle changed and
+  // two new ones (bundles are per top folder).
+  PackContent();
+  dir_.Write("A/a.txt", "one");
+  ASSERT_EQ(dir_.Pack("1", false, dir_.root() / "stream" / "Main"), 0);
+  dir_.Write("A/a.txt", "two");
+  dir_.Write("B/b.txt", std::string(30000, 'b'));
+  dir_.Write("C/c.txt", "three");
+  fs::path served = dir_.root() / "server" / "hot" / "android" / "9.9.9";
+  ASSERT_EQ(dir_.Pack("2", false, served), 0);
+  net_test::PeerProcess peer("content_peer.py", {"--root", (dir_.root() / "server").string()});
+  ASSERT_GT(peer.port(), 0);
+  auto& s = *GameSettings::Inst;
+  s.AssetPlayMode = 2;
+  s.HostServerURL = "http://127.0.0.1:" + std::to_string(peer.port()) + "/hot/";
+  R5VMgr::Timeout = 1;
+
+  LogCapture log;
+  auto v = ShowScreen();
+  ASSERT_TRUE(RunUntil([] { return R5VMgr::Instance()->Initialized(); }));
+  auto d = R5VMgr::Instance()->downloader();
+  EXPECT_EQ(d->TotalDownloadCount(), 3);
+  EXPECT_TRUE(log.Contains("有资源需要更新！文件数量：3"));
+  EXPECT_TRUE(v->BtnY->IsShown());
+  EXPECT_EQ(v->Content->text(), "有资源需要更新，是否进行下载？\n（下载需要消耗" +
+                                    UI_R5VView::FormatFloat(UI_R5VView::MB(d->TotalDownloadBytes())) +
+                                    "MB）");
+  EXPECT_EQ(v->verText->text(), "版本 9.9.9.2");
+  EXPECT_EQ(R5VMgr::LastResVer, "1");
+  // Recorded at the manifest update, before any download.
+  EXPECT_EQ(PlayerPrefs::GetString("PPK_LocalResVer", "none"), "2");
+
+  v->BtnY->FireClick();
+  v->BtnY->FireClick();  // a second click starts nothing more
+  ASSERT_TRUE(RunUntil([] { return UI_GameStartView::gameStartView != nullptr; }));
+  EXPECT_EQ(log.Count("R5V结束 True"), 1);
+  EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>{});
+  EXPECT_EQ(v->pbText->text(), "100%");
+  std::string mb = UI_R5VView::FormatFloat(UI_R5VView::MB(d->TotalDownloadBytes()));
+  EXPECT_EQ(v->pbText2->text(), "3/3个文件（" + mb + "/" + mb + "MB）");
+  EXPECT_EQ(R5VMgr::CurR5VDownloadFileNum, 3);
+  EXPECT_FALSE(v->DialogGroup->visible());
+  ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "Scenes/Boot_R5V"; }));
+
+  // The next start finds everything in the cache.
+  int bundle_requests = 0;
+  for (const auto& l : peer.Lines()) bundle_requests += l.find(".bundle") != std::string::npos;
+  EXPECT_EQ(bundle_requests, 3);
+  UI_R5VView::View.reset();
+  UI_GameStartView::gameStartView.reset();
+  R5VMgr::ResetInstance();
+  R5VMgr::Timeout = 1;
+  auto settings = GameSettings::Inst;
+  Application::Get().Reset();
+  GameSettings::Inst = settings;
+  Application::Get().SetPersistentDataPath((dir_.root() / "data").string());
+  Application::Get().SetStreamingAssetsPath((dir_.root() / "stream").string());
+  std::ifstream in(fs::path(CLIENT_SOURCE_DIR) / "sample/builtin/GameStart_fui.uipkg.json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_NE(UIPackage::AddPackageFromText(ss.str(), "GameStart"), nullptr);
+  GameStartBinder::BindAll();
+  log.Clear();
+  ShowScreen();
+  ASSERT_TRUE(RunUntil([] { return UI_GameStartView::gameStartView != nullptr; }));
+  EXPECT_TRUE(log.Contains("===== R5VMgr.Init HostPlayMode ====="));
+  EXPECT_FALSE(log.Contains("有资源需要更新"));
+  EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>{});
+  ASSERT_TRUE(RunUntil([] { return engine::SceneManager::ActiveSceneName() == "Scenes/Boot_R5V"; }));
+  int after = 0;
+  for (const auto& l : peer.Lines()) after += l.find(".bundle") != std::string::npos;
+  EXPECT_EQ(after, bundle_requests);
 }
 
 }  // namespace
