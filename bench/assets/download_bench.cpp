@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -128,6 +130,19 @@ struct Run {
   bool ok = false;
   double max_frame_ms = 0;
   int frames = 0;
+  std::vector<double> frame_ms;
+  double P99() const {
+    if (frame_ms.empty()) return 0;
+    auto v = frame_ms;
+    size_t k = v.size() * 99 / 100;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+  }
+  int Over(double ms) const {
+    int n = 0;
+    for (double f : frame_ms) n += f > ms;
+    return n;
+  }
 };
 
 // One download into a fresh cache; `paced` steps 60 frames a second.
@@ -147,8 +162,9 @@ Run Download(const std::string& base, bool paced, benchmark::State& state) {
   auto step = [&] {
     auto t0 = Clock::now();
     Application::Get().Step(1.0f / 60);
-    run.max_frame_ms =
-        std::max(run.max_frame_ms, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    run.max_frame_ms = std::max(run.max_frame_ms, ms);
+    run.frame_ms.push_back(ms);
     ++run.frames;
   };
   auto update = pkg->UpdatePackageManifestAsync("1", true, 60);
@@ -162,6 +178,7 @@ Run Download(const std::string& base, bool paced, benchmark::State& state) {
   };
   dl->BeginDownload();
   run.max_frame_ms = 0;
+  run.frame_ms.clear();
   auto next = Clock::now();
   while (!over) {
     step();
@@ -184,6 +201,8 @@ void BM_Client(benchmark::State& state, bool limited) {
   state.counters["max_frame_ms"] = run.max_frame_ms;
   state.counters["max_frame_vs_16_7ms"] = run.max_frame_ms / 16.667;
   state.counters["frames"] = run.frames;
+  state.counters["p99_frame_ms"] = run.P99();
+  state.counters["frames_over_16_7ms"] = run.Over(16.667);
 }
 
 void BM_Curl(benchmark::State& state, bool limited) {
@@ -221,10 +240,31 @@ void BM_ClientMemory1GiB(benchmark::State& state) {
   if (!run.ok) state.SkipWithError("download failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1ll << 30));
   state.counters["rss_growth_mib"] = static_cast<double>(growth) / 1024;
+  state.counters["peak_rss_mib"] = static_cast<double>(PeakRssKiB()) / 1024;
   state.counters["max_frame_ms"] = run.max_frame_ms;
   fs::remove_all(kDir / "cache");
 }
 
+// The same frame loop with nothing to download: the machine's own noise.
+void BM_IdleFrames(benchmark::State& state) {
+  Application::Get().Reset();
+  Run run;
+  for (auto _ : state) {
+    for (int i = 0; i < 3000; ++i) {
+      auto t0 = Clock::now();
+      Application::Get().Step(1.0f / 60);
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      run.max_frame_ms = std::max(run.max_frame_ms, ms);
+      run.frame_ms.push_back(ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  state.counters["max_frame_ms"] = run.max_frame_ms;
+  state.counters["p99_frame_ms"] = run.P99();
+  state.counters["frames_over_16_7ms"] = run.Over(16.667);
+}
+
+BENCHMARK(BM_IdleFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Client, unlimited, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Curl, unlimited, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Client, limited, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

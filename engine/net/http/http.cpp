@@ -315,6 +315,8 @@ std::shared_ptr<Transfer> Prepare(Request&& req) {
     Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Set(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(q.idle_timeout));
   }
+  // A file sink takes larger reads: fewer calls per frame for a large download.
+  if (!q.file.empty()) Set(e, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (q.max_body > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.max_body));
 
   switch (q.method) {

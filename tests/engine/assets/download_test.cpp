@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -46,6 +47,21 @@ class NameQuery : public IBuildinQueryServices {
 
  private:
   fs::path root_;
+};
+
+// Opens nothing itself (the package reads the file) and records what it was told.
+class RecordingDecryption : public IDecryptionServices {
+ public:
+  DecryptResult LoadAssetBundle(const DecryptFileInfo& info) override {
+    seen[info.bundleName] = info.isInDownloadCache;
+    return {};
+  }
+  Task<std::shared_ptr<DecryptResult>> LoadAssetBundleAsync(const DecryptFileInfo& info) override {
+    TaskSource<std::shared_ptr<DecryptResult>> src;
+    src.SetResult(std::make_shared<DecryptResult>(LoadAssetBundle(info)));
+    return src.task();
+  }
+  std::map<std::string, bool> seen;
 };
 
 std::unique_ptr<PeerProcess> Serve(const std::string& script, std::vector<std::string> args) {
@@ -146,7 +162,8 @@ class DownloadTest : public ::testing::Test {
   fs::path server() const { return dir_.root() / "server"; }
   fs::path cache() const { return dir_.root() / "cache"; }
 
-  std::shared_ptr<ResourcePackage> Open(const std::string& main, std::string fallback = "") {
+  std::shared_ptr<ResourcePackage> Open(const std::string& main, std::string fallback = "",
+                                        std::shared_ptr<IDecryptionServices> svc = nullptr) {
     Assets::Reset();
     auto p = Assets::CreatePackage("Main");
     InitializeParameters ip;
@@ -155,6 +172,7 @@ class DownloadTest : public ::testing::Test {
     ip.cacheRoot = cache().string();
     ip.buildinQueryServices = std::make_shared<NameQuery>(builtin());
     ip.remoteServices = std::make_shared<Remote>(main, fallback.empty() ? main : fallback);
+    ip.decryptionServices = std::move(svc);
     auto r = p->Initialize(ip);
     EXPECT_TRUE(r.success) << r.error;
     Assets::SetDefaultPackage(p);
@@ -218,11 +236,15 @@ TEST_F(DownloadTest, HostModeFetchesWhatIsMissingAndASecondRunNothing) {
   EXPECT_TRUE(fs::is_empty(cache() / "tmp"));
 
   // The next start opens the saved version and needs nothing.
-  pkg = Open(Base(*nginx));
+  auto svc = std::make_shared<RecordingDecryption>();
+  pkg = Open(Base(*nginx), "", svc);
   EXPECT_EQ(pkg->GetPackageVersion(), "2");
   EXPECT_EQ(pkg->CreateResourceDownloader(10, 3, 1)->TotalDownloadCount(), 0);
   EXPECT_TRUE(Await(pkg->UpdatePackageManifestAsync("2", true, 1)).success);
   EXPECT_EQ(Text(*pkg, "B/b.txt"), "b2");
+  EXPECT_EQ(Text(*pkg, "A/a.txt"), "a");
+  EXPECT_EQ(svc->seen, (std::map<std::string, bool>{{"main_a.bundle", false}, {"main_b.bundle", true}}))
+      << "the decryption service learns where each file lies";
 
   // A cached file under the same name with other content is fetched again.
   dir_.Write("B/b.txt", "b3");
