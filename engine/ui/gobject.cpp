@@ -214,6 +214,12 @@ std::shared_ptr<Controller> GComponent::GetController(const std::string& c_name)
   return nullptr;
 }
 
+std::shared_ptr<Controller> GComponent::RequireControllerAt(int index) const {
+  auto c = GetControllerAt(index);
+  CHECK_MSG(c != nullptr, "no controller " + std::to_string(index) + " in " + ToString());
+  return c;
+}
+
 void GComponent::AddController(const std::shared_ptr<Controller>& c) {
   if (c) controllers_.push_back(c);
 }
@@ -227,6 +233,12 @@ std::shared_ptr<Transition> GComponent::GetTransition(const std::string& t_name)
   for (auto& t : transitions_)
     if (t->name == t_name) return t;
   return nullptr;
+}
+
+std::shared_ptr<Transition> GComponent::RequireTransitionAt(int index) const {
+  auto t = GetTransitionAt(index);
+  CHECK_MSG(t != nullptr, "no transition " + std::to_string(index) + " in " + ToString());
+  return t;
 }
 
 void GComponent::AddTransition(const std::shared_ptr<Transition>& t) {

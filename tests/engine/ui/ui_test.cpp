@@ -246,6 +246,11 @@ TEST_F(UiTest, RequiredChildMissingIsACheckNotANullDereference) {
   EXPECT_EQ(view->GetChild("absent"), nullptr);
   EXPECT_DEATH(view->RequireChild("absent"), "no child \"absent\" in MainView");
   EXPECT_DEATH(view->RequireChildAs<ui::GButton>("txt"), "child \"txt\" is not of the kind asked for");
+  auto btn = view->RequireChildAs<ui::GButton>("BtnN");
+  EXPECT_EQ(btn->RequireControllerAt(1)->name, "style");
+  EXPECT_DEATH(btn->RequireControllerAt(2), "no controller 2 in BtnN");
+  EXPECT_EQ(view->RequireTransitionAt(0)->name, "t0");
+  EXPECT_DEATH(btn->RequireTransitionAt(0), "no transition 0 in BtnN");
 }
 
 class HookedView : public ui::GComponent {
