@@ -730,6 +730,26 @@ TEST_F(UiTest, DisposeReleasesEverythingOnce) {
   EXPECT_EQ(a->parent(), nullptr);
 }
 
+TEST_F(UiTest, ObjectsNotSharedNeverThrowFromTheirSetUp) {
+  // Containers, groups, tweens and transitions hand out weak references to
+  // themselves; one made on the stack takes nothing rather than throwing.
+  ui::GComponent com;
+  auto child = std::make_shared<ui::GObject>();
+  EXPECT_NO_THROW(com.AddChild(child));
+  EXPECT_EQ(com.numChildren(), 0);
+  EXPECT_EQ(child->parent(), nullptr);
+  ui::GGroup group;
+  EXPECT_NO_THROW(group.AddMember(child));
+  EXPECT_EQ(child->group(), nullptr);
+  ui::GProgressBar bar;
+  EXPECT_NO_THROW(bar.TweenValue(40, 1));
+  EXPECT_EQ(bar.value(), 40);
+  EXPECT_FALSE(bar.isTweening());
+  ui::Transition t;
+  EXPECT_NO_THROW(t.Play());
+  EXPECT_FALSE(t.playing());
+}
+
 TEST_F(UiTest, ResetForgetsPackagesRootAndOptions) {
   AddDemo();
   ui::UIConfig::defaultFont = "Main";
