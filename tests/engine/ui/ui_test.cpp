@@ -246,6 +246,11 @@ TEST_F(UiTest, RequiredChildMissingIsACheckNotANullDereference) {
   EXPECT_EQ(view->GetChild("absent"), nullptr);
   EXPECT_DEATH(view->RequireChild("absent"), "no child \"absent\" in MainView");
   EXPECT_DEATH(view->RequireChildAs<ui::GButton>("txt"), "child \"txt\" is not of the kind asked for");
+  auto btn = view->RequireChildAs<ui::GButton>("BtnN");
+  EXPECT_EQ(btn->RequireControllerAt(1)->name, "style");
+  EXPECT_DEATH(btn->RequireControllerAt(2), "no controller 2 in BtnN");
+  EXPECT_EQ(view->RequireTransitionAt(0)->name, "t0");
+  EXPECT_DEATH(btn->RequireTransitionAt(0), "no transition 0 in BtnN");
 }
 
 class HookedView : public ui::GComponent {
@@ -723,6 +728,26 @@ TEST_F(UiTest, DisposeReleasesEverythingOnce) {
   b->AddChild(a);
   EXPECT_EQ(b->numChildren(), 0);
   EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST_F(UiTest, ObjectsNotSharedNeverThrowFromTheirSetUp) {
+  // Containers, groups, tweens and transitions hand out weak references to
+  // themselves; one made on the stack takes nothing rather than throwing.
+  ui::GComponent com;
+  auto child = std::make_shared<ui::GObject>();
+  EXPECT_NO_THROW(com.AddChild(child));
+  EXPECT_EQ(com.numChildren(), 0);
+  EXPECT_EQ(child->parent(), nullptr);
+  ui::GGroup group;
+  EXPECT_NO_THROW(group.AddMember(child));
+  EXPECT_EQ(child->group(), nullptr);
+  ui::GProgressBar bar;
+  EXPECT_NO_THROW(bar.TweenValue(40, 1));
+  EXPECT_EQ(bar.value(), 40);
+  EXPECT_FALSE(bar.isTweening());
+  ui::Transition t;
+  EXPECT_NO_THROW(t.Play());
+  EXPECT_FALSE(t.playing());
 }
 
 TEST_F(UiTest, ResetForgetsPackagesRootAndOptions) {
