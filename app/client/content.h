@@ -1,15 +1,18 @@
-// Opening the content package and its first scene, for the runner.
+// The content folder and the first scene, for the runner.
 #pragma once
 
 #include <string>
 
 class GameSettings;
 
-/// Opens the package in `dir` in the settings' play mode; answers "" or an error.
+/// Checks the content folder `dir` (it holds the package folder Main/) and
+/// the bundle protection, and makes `dir` the streaming-assets folder the
+/// hot update opens the package from; answers "" or an error.
 std::string OpenContent(const std::string& dir, const GameSettings& settings);
-/// Starts loading the package's first scene; answers "" or an error. A load
-/// that fails in the frame loop quits the application and is kept for
-/// FirstSceneError().
+/// Builds the first scene from the built-in resources; answers "" or an
+/// error. From then on a content package without its scene, or a failing
+/// load of the scene the hot update hands over to, quits the application
+/// and is kept for FirstSceneError().
 std::string LoadFirstScene();
-/// Why the first scene did not load, or "".
+/// Why the content's scene did not load, or "".
 const std::string& FirstSceneError();

@@ -1,6 +1,7 @@
-// The client runner: loads the settings asset, opens the content package,
-// loads its first scene and runs the frame loop until the application quits
-// or the frame limit is reached.
+// The client runner: loads the settings asset, checks the content folder,
+// builds the built-in first scene (the update screen, whose hot update
+// opens the content package and loads its scene) and runs the frame loop
+// until the application quits or the frame limit is reached.
 #include <semaphore.h>
 
 #include <atomic>
@@ -13,12 +14,14 @@
 
 #include "app/client/content.h"
 #include "app/client/options.h"
+#include "app/client/update_watch.h"
 #include "engine/assets/builtin.h"
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/js/env.h"
+#include "src/content/update/r5v_mgr.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
@@ -112,6 +115,8 @@ int main(int argc, char** argv) {
 
   engine::LogInfo("client: settings " + opts->settings_path + ", content " + opts->content_dir + ", data " +
                   opts->data_dir);
+  if (opts->update_timeout) R5VMgr::Timeout = opts->update_timeout;
+  WatchUpdateScreen(opts->click_button);
   content_error = LoadFirstScene();
   if (!content_error.empty()) {
     g_watch_done = true;

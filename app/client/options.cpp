@@ -19,6 +19,10 @@ std::string UsageText() {
          "                    clock advancing 1/60 s per frame as fast as possible\n"
          "  --script-heap MB  script heap limit; a script that fills it is stopped and\n"
          "                    the client exits with status 3\n"
+         "  --click NAME      clicks the button NAME (BtnY, BtnN) of the update screen\n"
+         "                    when it shows\n"
+         "  --update-timeout S\n"
+         "                    seconds the content update's requests may take (default 60)\n"
          "  --help            this text\n";
 }
 
@@ -72,6 +76,18 @@ std::optional<RunnerOptions> ParseOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.script_heap_mb = n;
+    } else if (a == "--click") {
+      if (!value(o.click_button)) return std::nullopt;
+    } else if (a == "--update-timeout") {
+      std::string v;
+      if (!value(v)) return std::nullopt;
+      int n = 0;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1) {
+        error = "--update-timeout needs a whole number of seconds, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.update_timeout = n;
     } else if (a == "--clock") {
       std::string v;
       if (!value(v)) return std::nullopt;

@@ -12,7 +12,9 @@ struct RunnerOptions {
   std::string builtin_dir;
   std::string data_dir;
   std::string device_profile;
+  std::string click_button;   // a button clicked once when it shows ("" none)
   int frames = -1;            // -1: until the application quits
+  int update_timeout = 0;     // 0: the hot update's default
   size_t script_heap_mb = 0;  // 0: the script engine's default
   bool manual_clock = false;
   bool help = false;

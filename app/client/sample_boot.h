@@ -1,6 +1,8 @@
-// The sample's first-scene behaviour, until the client's own start-up
-// behaviours exist: it forwards the engine's ticks to the update registry
-// and parses the configuration tables from the content package.
+// The sample's behaviour of the scene "Scenes/Boot_R5V", until the client's
+// own second-scene start-up exists: it parses the configuration tables,
+// starts the script host and forwards the engine's ticks to the update
+// registry. Only the first live one works (a script may load the scene
+// again beside itself).
 #pragma once
 
 #include "engine/core/scene.h"
@@ -13,4 +15,8 @@ class SampleBoot : public engine::Behaviour {
   void LateUpdate() override;
   void FixedUpdate() override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+ private:
+  bool active_ = false;
 };

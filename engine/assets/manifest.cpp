@@ -78,6 +78,9 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
   auto as = j.find("assets");
   if (bs == j.end() || !bs->is_array()) throw ManifestError("manifest: \"bundles\" must be an array");
   if (as == j.end() || !as->is_array()) throw ManifestError("manifest: \"assets\" must be an array");
+  // Sizes are summed as they come: a total past 2^40 bytes is no content of ours.
+  constexpr uint64_t kMaxTotal = uint64_t{1} << 40;
+  uint64_t total = 0;
   for (size_t i = 0; i < bs->size(); ++i) {
     const auto& b = (*bs)[i];
     std::string where = "bundles[" + std::to_string(i) + "]";
@@ -86,7 +89,10 @@ PackageManifest PackageManifest::Parse(std::string_view text) {
     bi.name = Str(b, "name", where);
     if (!IsSafeFileName(bi.name))
       throw ManifestError(where + ": bundle name is not a plain file name: " + bi.name);
-    bi.size = UInt(b, "size", where, UINT64_MAX);
+    bi.size = UInt(b, "size", where, kMaxTotal);
+    if (bi.size > kMaxTotal - total)
+      throw ManifestError("manifest: the bundles add up to more than 2^40 bytes");
+    total += bi.size;
     bi.sha256 = Str(b, "sha256", where);
     if (!IsHex64(bi.sha256)) throw ManifestError(where + ": sha256 must be 64 lower-case hex digits");
     // Without a CRC (absent or 0) the loader checks the SHA-256 instead.
@@ -149,6 +155,20 @@ std::vector<const AssetInfo*> PackageManifest::AssetsByTag(std::string_view tag)
   for (auto& a : assets)
     if (a.HasTag(tag)) out.push_back(&a);
   return out;
+}
+
+StatusOr<std::string> ParsePackageVersion(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (text.empty()) return DataLoss("the package version is empty");
+  // A bounded, printable excerpt of what was refused.
+  if (!IsSafeFileName(text)) {
+    std::string shown;
+    for (char c : text.substr(0, 64)) shown += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return DataLoss("bad package version: " + shown);
+  }
+  return std::string(text);
 }
 
 bool IsSafeLocation(std::string_view loc) {

@@ -8,7 +8,8 @@
 //                "path": "Assets/Res/Config/Config_Unpacked.txt",
 //                "type": "TextAsset", "bundle": "main_config.bundle", "tags": []}]}
 //
-// size and sha256 describe the bundle file as stored; crc32 is the CRC-32
+// size and sha256 describe the bundle file as stored (the sizes add up to
+// at most 2^40 bytes); crc32 is the CRC-32
 // (zlib) of the plain bundle, which the loader checks after decryption when
 // asked to. Without a CRC (absent or 0) the loader checks the sha256. A simulated manifest (editor
 // simulation) has no bundles and every asset's "bundle" is "": its bytes are the loose file at
@@ -79,6 +80,11 @@ class PackageManifest {
   std::unordered_map<std::string, size_t, Hash, std::equal_to<>> asset_index_;
   std::unordered_map<std::string, size_t, Hash, std::equal_to<>> bundle_index_;
 };
+
+/// The version in the text of a version file ("<package>.version", on disk or
+/// from a server): one plain file name, blanks and line ends around it
+/// ignored; an empty or unsafe one is a kDataLoss error.
+StatusOr<std::string> ParsePackageVersion(std::string_view text);
 
 /* SAFE NAMES */
 

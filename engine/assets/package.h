@@ -7,9 +7,21 @@
 //   1 offline: "<package>.version" and "<package>_<version>.json" and the
 //     bundles, all in the built-in folder (by default
 //     Application::streamingAssetsPath() + "/" + package name).
-//   2 host server, 3 web: versions and manifests from a server, a downloader
-//     and a local cache. Their parameters and services are part of the
-//     interface already; initialising in them answers "not supported".
+//   2 host server, 3 web: versions and manifests from a server (the remote
+//     services give each file's address: "<package>.version",
+//     "<package>_<version>.json" and the bundles, as tools/packer lays them
+//     out), a downloader and a local cache. Initialisation opens the cached
+//     manifest of the saved version, else the built-in one, else none.
+//
+// The cache (host and web) under cacheRoot:
+//   <package>.version                  the saved version
+//   manifests/<package>_<version>.json manifests as the server sent them
+//   bundles/<sha256>/<name>            verified bundles, by name and content
+//   tmp/<sha256>_<name>[.part]         downloads in progress
+// A bundle is placed there only after its size and SHA-256 matched, so a
+// cache file never fails its check; a ".part" left by a killed client is
+// resumed with a Range request. A built-in file counts only when the built-in
+// manifest gives it the same SHA-256 (the query service compares names).
 //
 // Loads never raise and never log: they answer a Status (success, the
 // object, an error code and text), and the caller decides what to log. Loaded objects are kept by
@@ -28,6 +40,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +54,7 @@
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/status.h"
+#include "engine/net/http/http.h"
 #include "engine/tasks/task.h"
 
 namespace engine {
@@ -187,7 +201,14 @@ class SceneOperation {
 /// Fetches what the active manifest needs and the cache lacks. Offline and
 /// simulated packages need nothing: the count is 0 and BeginDownload ends at
 /// once with success.
-class ResourceDownloader {
+///
+/// Up to downloadingMaxNumber files are in flight; a failed file is tried
+/// failedTryAgain more times, then reported once by the error call-back; an
+/// attempt fails after `timeout` seconds without a byte (a file may take as
+/// long as it needs). Call-backs come on the main thread from the frame loop:
+/// progress at most once a frame and never above the total (the bytes of a
+/// failed attempt are taken back), the over call-back once at the end.
+class ResourceDownloader : public std::enable_shared_from_this<ResourceDownloader> {
  public:
   using ErrorCallback = std::function<void(const std::string& fileName, const std::string& error)>;
   using ProgressCallback = std::function<void(int totalDownloadCount, int currentDownloadCount,
@@ -210,19 +231,59 @@ class ResourceDownloader {
   ProgressCallback OnDownloadProgressCallback;
   OverCallback OnDownloadOverCallback;
 
-  /// Starts the download; the over call-back reports the end.
+  /// Starts the download; the over call-back reports the end. A second call
+  /// starts nothing.
   void BeginDownload();
   bool IsDone() const { return done_; }
   bool Succeeded() const { return succeeded_; }
+  /// Transfers in flight now, and the most there ever were at once.
+  int InFlight() const { return in_flight_; }
+  int MaxInFlight() const { return max_in_flight_; }
+
+  /// Advances every running download (the frame hook).
+  static void UpdateAll();
+  /// Running downloads (tests check none is left).
+  static size_t Running();
 
  private:
   friend class ResourcePackage;
+  struct Job {
+    BundleInfo info;
+    int attempts = 0;
+    int64_t counted = 0;  // bytes of this file in the progress
+    bool running = false;
+    bool finished = false;
+    Task<http::Response> task;
+    // The size and SHA-256 check of a whole file, off the main thread so a
+    // large file costs no frame: "" when it was placed, else the error.
+    std::future<std::string> check;
+  };
+  void Update();
+  void Start(Job& job);
+  void Finish(Job& job);
+  void Failed(Job& job, const std::string& error);
+  void Check(Job& job);
+  std::string CachePath(const BundleInfo& b) const;
+  std::string TempPath(const BundleInfo& b) const;
+  /// Moves a verified temporary file into the cache; "" or the error (the
+  /// file is removed then). Safe on any thread.
+  static std::string Place(const std::string& cache_root, const BundleInfo& b);
+
   int max_parallel_, retries_, timeout_;
   std::vector<BundleInfo> files_;
   int current_count_ = 0;
   int64_t current_bytes_ = 0;
+  bool started_ = false;
   bool done_ = false;
   bool succeeded_ = false;
+  bool failed_ = false;
+  bool progress_dirty_ = false;
+  int last_progress_frame_ = -1;
+  int in_flight_ = 0;
+  int max_in_flight_ = 0;
+  std::string cache_root_;
+  std::shared_ptr<IRemoteServices> remote_;
+  std::vector<Job> jobs_;
 };
 
 /* PACKAGES */
@@ -239,11 +300,12 @@ class ResourcePackage : public RefObject {
 
   /* SET-UP */
 
-  /// Reads the manifest of the play mode. Completes at once (the files are local).
+  /// Reads the manifest of the play mode. Completes at once (the files are
+  /// local). Host and web need the remote services.
   Task<OperationResult> InitializeAsync(InitializeParameters params);
   /// The same, synchronously.
   OperationResult Initialize(InitializeParameters params);
-  bool initialized() const { return manifest_ != nullptr; }
+  bool initialized() const { return initialized_; }
   EPlayMode playMode() const { return params_.playMode; }
   /// Version of the active manifest ("" before initialisation).
   std::string GetPackageVersion() const;
@@ -252,14 +314,25 @@ class ResourcePackage : public RefObject {
   /// Folder of the shipped files (offline) or loose files (simulation).
   const std::string& rootFolder() const { return root_; }
 
-  /// Asks for the newest version: offline and simulation answer their own.
+  /// Asks for the newest version: offline and simulation answer their own;
+  /// host and web ask the server ("?" and the current time appended when
+  /// asked, so no cache answers), giving up after `timeout` seconds.
   Task<VersionResult> RequestPackageVersionAsync(bool appendTimeTicks = true, int timeout = 60);
   /// Makes the manifest of `version` active: offline and simulation succeed
-  /// only for the version they hold.
+  /// only for the version they hold. Host and web take it from the cache or
+  /// the server; its package and version must match, and with
+  /// autoSaveVersion it is saved with the version (the version file is
+  /// replaced last, so the pair changes at once). An empty or unsafe version
+  /// fails and requests nothing.
   Task<OperationResult> UpdatePackageManifestAsync(std::string version, bool autoSaveVersion = true,
                                                    int timeout = 60);
   std::shared_ptr<ResourceDownloader> CreateResourceDownloader(int downloadingMaxNumber, int failedTryAgain,
                                                                int timeout);
+  /// Host and web: the cache folder.
+  const std::string& cacheFolder() const { return cache_root_; }
+  /// Host and web: the bundles the active manifest lists that neither the
+  /// cache nor the built-in folder holds with their SHA-256.
+  std::vector<BundleInfo> MissingBundles() const;
 
   /* QUERIES */
 
@@ -307,6 +380,16 @@ class ResourcePackage : public RefObject {
   bool BundleReady(const std::string& location);
   Status InitOffline();
   Status InitSimulate();
+  Status InitRemote();
+  /// Where the bundle's file lies, and whether it is in the download cache.
+  StatusOr<std::pair<std::string, bool>> BundleFile(const BundleInfo& b) const;
+  bool InCache(const BundleInfo& b) const;
+  bool BuiltinHas(const BundleInfo& b) const;
+  Task<VersionResult> RequestRemoteVersion(bool appendTimeTicks, int timeout);
+  Task<OperationResult> UpdateRemoteManifest(std::string version, bool autoSaveVersion, int timeout);
+  /// GETs `file` from the main address, then the fallback one.
+  Task<http::Response> Fetch(std::string file, std::string query, int timeout, int64_t max_body);
+  Status Activate(PackageManifest m, const std::string& text, bool save);
   void Enqueue(std::unique_ptr<Op> op);
   void RunScene(Op& op);
 
@@ -314,6 +397,9 @@ class ResourcePackage : public RefObject {
   InitializeParameters params_;
   std::string root_;
   std::unique_ptr<PackageManifest> manifest_;
+  std::unique_ptr<PackageManifest> builtin_manifest_;  // host and web
+  std::string cache_root_;
+  bool initialized_ = false;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> loaded_;
   std::map<std::string, std::unique_ptr<Bundle>, std::less<>> bundles_;
   std::map<std::string, Task<std::shared_ptr<DecryptResult>>, std::less<>> opening_;

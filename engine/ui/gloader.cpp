@@ -1,5 +1,7 @@
 #include "engine/ui/gloader.h"
 
+#include "engine/ui/uipackage.h"
+
 namespace engine::ui {
 
 void GLoader::SetUrl(std::string url) {
@@ -10,7 +12,11 @@ void GLoader::SetUrl(std::string url) {
   state_ = State::Loading;
   // Items of UI packages are served by the package module; everything else
   // is external content.
-  if (url_.rfind("ui://", 0) == 0) return;
+  if (url_.rfind("ui://", 0) == 0) {
+    item_ = UIPackage::GetItemByURL(url_);
+    state_ = item_ ? State::Loaded : State::Failed;
+    return;
+  }
   LoadExternal();
 }
 
@@ -33,6 +39,7 @@ void GLoader::FreeExternal(std::shared_ptr<NTexture> texture) { (void)texture; }
 void GLoader::ClearContent() {
   if (texture_) FreeExternal(std::move(texture_));
   texture_.reset();
+  item_.reset();
   state_ = State::Empty;
 }
 
@@ -41,19 +48,10 @@ void GLoader::OnDispose() {
   url_.clear();
 }
 
-namespace {
-UIObjectFactory::LoaderCreator& Creator() {
-  static UIObjectFactory::LoaderCreator c;
-  return c;
-}
-}  // namespace
-
-void UIObjectFactory::SetLoaderExtension(LoaderCreator creator) { Creator() = std::move(creator); }
-
-std::shared_ptr<GLoader> UIObjectFactory::NewLoader() {
-  if (Creator())
-    if (auto l = Creator()()) return l;
-  return std::make_shared<GLoader>();
+void GLoader::SetupFromDescription(const nlohmann::json& desc) {
+  GObject::SetupFromDescription(desc);
+  if (auto it = desc.find("url"); desc.is_object() && it != desc.end() && it->is_string())
+    SetUrl(it->get<std::string>());
 }
 
 }  // namespace engine::ui

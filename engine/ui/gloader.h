@@ -2,7 +2,9 @@
 // names an item of a UI package (the package module serves those); any
 // other URL is external content, which the loader asks its own
 // LoadExternal for. A subclass (the game's loader) overrides LoadExternal
-// and FreeExternal and reports back with OnExternalLoadSuccess/Failed.
+// and FreeExternal and reports back with OnExternalLoadSuccess/Failed, and
+// is installed with UIObjectFactory::SetLoaderExtension; the packages then
+// build their loaders of that class.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "engine/assets/asset.h"
 #include "engine/core/delegate.h"
 #include "engine/ui/gobject.h"
+#include "engine/ui/ui_object_factory.h"
 
 namespace engine::ui {
 
@@ -44,12 +47,16 @@ class GLoader : public GObject {
   /// Sets the URL: frees the current content, then loads the new one.
   void SetUrl(std::string url);
   std::shared_ptr<NTexture> texture() const { return texture_; }
+  /// The package item a "ui://" URL names (Loaded), or null.
+  const std::shared_ptr<PackageItem>& contentItem() const { return item_; }
   State state() const { return state_; }
 
   /// Reports external content for the current URL (success).
   void OnExternalLoadSuccess(std::shared_ptr<NTexture> texture);
   /// Reports that the external content of the current URL cannot be had.
   void OnExternalLoadFailed();
+  /// Reads "url" besides the common keys.
+  void SetupFromDescription(const nlohmann::json& desc) override;
 
  protected:
   /// Loads external content for url(); the base has none and fails.
@@ -62,16 +69,8 @@ class GLoader : public GObject {
   void ClearContent();
   std::string url_;
   std::shared_ptr<NTexture> texture_;
+  std::shared_ptr<PackageItem> item_;
   State state_ = State::Empty;
-};
-
-/// Where the toolkit makes its objects; the game installs its loader class.
-class UIObjectFactory {
- public:
-  using LoaderCreator = std::function<std::shared_ptr<GLoader>()>;
-  static void SetLoaderExtension(LoaderCreator creator);
-  /// A loader of the installed class (GLoader without one).
-  static std::shared_ptr<GLoader> NewLoader();
 };
 
 }  // namespace engine::ui

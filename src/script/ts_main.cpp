@@ -15,6 +15,7 @@
 #include "src/script/my_ts_loader.h"
 #include "src/shell/call_ts.h"
 #include "src/shell/game_settings.h"
+#include "src/shell/ui_start_views.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ void TSMain::SetAssets(std::shared_ptr<IScriptAssets> assets) { AssetsSlot() = s
 IScriptAssets* TSMain::Assets() { return AssetsSlot().get(); }
 
 void TSMain::SetStatus(const std::string& text) {
-  if (StatusTextHook) StatusTextHook(text);
+  // The start view may be gone (the script removes it) or not built yet.
+  auto view = UI_GameStartView::gameStartView;
+  if (view && !view->isDisposed() && view->m_txt) view->m_txt->SetText(text);
 }
 
 /* START-UP LOG */

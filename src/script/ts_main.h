@@ -70,8 +70,6 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
   /// Where texts come from; set before Init (the content start-up does).
   static void SetAssets(std::shared_ptr<IScriptAssets> assets);
   static IScriptAssets* Assets();
-  /// Filled by the start view: sets its status text.
-  static inline std::function<void(const std::string&)> StatusTextHook;
   engine::js::JsEnv* env() const { return _jsEnv.get(); }
   /// A signal or a full heap stopped the script; ticks then do nothing.
   bool ScriptStopped() const { return _jsEnv && _jsEnv->stopped(); }

@@ -12,11 +12,25 @@
 #include "src/shell/call_ts.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
+#include "src/shell/ui_start_views.h"
 #include "src/shell/updatable_mgr.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The start view's status text, keeping every text the host wrote.
+class RecordingText : public engine::ui::GTextField {
+ public:
+  explicit RecordingText(std::vector<std::string>* out) : out_(out) {}
+  void SetText(std::string text) override {
+    out_->push_back(text);
+    GTextField::SetText(std::move(text));
+  }
+
+ private:
+  std::vector<std::string>* out_;
+};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -53,12 +67,13 @@ class TSMainTest : public ::testing::Test {
     CallTS::Clear();
     EventCenter::ClearAll();
     statuses.clear();
-    TSMain::StatusTextHook = [this](const std::string& s) { statuses.push_back(s); };
+    UI_GameStartView::gameStartView = std::make_shared<UI_GameStartView>();
+    UI_GameStartView::gameStartView->m_txt = std::make_shared<RecordingText>(&statuses);
     SetTags({"Assets/Res/Scripts/main.js.txt"});
   }
   void TearDown() override {
     TSMain::ResetInst();
-    TSMain::StatusTextHook = nullptr;
+    UI_GameStartView::gameStartView.reset();
     TSMain::SetAssets(nullptr);
     CallTS::Clear();
     EventCenter::ClearAll();

@@ -44,7 +44,8 @@ struct Transfer {
   bool to_file = false;
   bool committed = false;
   bool too_large = false;
-  std::string local_error;  // a sink failure, with its result
+  bool file_too_large = false;  // max_file, not max_body
+  std::string local_error;      // a sink failure, with its result
   Result local_result = Result::kOk;
   int64_t offset = 0;        // bytes of the ".part" kept by a resume
   int64_t range_start = -1;  // from the last Content-Range
@@ -117,6 +118,11 @@ struct Transfer {
       too_large = true;
       return 0;  // stops the transfer at once
     }
+    if (to_file && req.max_file > 0 && offset + resp.received + static_cast<int64_t>(n) > req.max_file) {
+      too_large = true;
+      file_too_large = true;
+      return 0;  // stops the transfer at once
+    }
     if (to_file) {
       if (std::fwrite(data, 1, n, file) != n) {
         Fail(Result::kFileError, "Cannot write " + part);
@@ -138,7 +144,7 @@ struct Transfer {
       file = std::fopen(part.c_str(), "wb");
       if (!file) return false;
     }
-    bool ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    bool ok = std::fflush(file) == 0 && (!req.sync_file || ::fsync(fileno(file)) == 0);
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
     if (!ok) return false;
@@ -194,7 +200,9 @@ void Finish(Transfer& t, CURLcode code) {
   r.status = status;
   if (t.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     r.result = Result::kTooLarge;
-    r.error = TooLargeText(t.req.max_body);
+    r.error = t.file_too_large
+                  ? "The file is larger than the limit of " + std::to_string(t.req.max_file) + " bytes"
+                  : TooLargeText(t.req.max_body);
     r.body.clear();
     r.body.shrink_to_fit();
   } else if (t.local_result != Result::kOk) {
@@ -307,6 +315,8 @@ std::shared_ptr<Transfer> Prepare(Request&& req) {
     Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Set(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(q.idle_timeout));
   }
+  // A file sink takes larger reads: fewer calls per frame for a large download.
+  if (!q.file.empty()) Set(e, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (q.max_body > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.max_body));
 
   switch (q.method) {

@@ -49,6 +49,12 @@ struct Request {
   /// when the request succeeds; the body in memory stays empty (an error
   /// page excepted).
   std::string file;
+  /// With `file`: the file is flushed to disk before the rename; false
+  /// leaves that to the caller (off the main thread, for large files).
+  bool sync_file = true;
+  /// With `file`: fails the request, and stops receiving at once, when the
+  /// file (a kept part included) would pass this many bytes; 0: no limit.
+  int64_t max_file = 0;
   /// With `file`: continue a ".part" left by an earlier attempt with a Range
   /// request (a server answering 200 restarts it), and keep the ".part" when
   /// this attempt fails.

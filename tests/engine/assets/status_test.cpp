@@ -48,7 +48,8 @@ TEST_F(PackageStatusTest, EachFailureHasItsCode) {
   auto fresh = std::make_shared<ResourcePackage>("Other");
   InitializeParameters host;
   host.playMode = EPlayMode::HostPlayMode;
-  EXPECT_EQ(fresh->Initialize(host).code, StatusCode::kUnsupported);
+  EXPECT_EQ(fresh->Initialize(host).code, StatusCode::kInvalidArgument)
+      << "host mode needs its remote services";
   EXPECT_EQ(fresh->RequestPackageVersionAsync().Result().code, StatusCode::kFailedPrecondition);
 
   // A corrupt bundle is data loss; a destroyed package cancels what waits.
