@@ -57,3 +57,22 @@ test("ManualGC and QuitGame answer nothing", () => {
   assertEq(U.ManualGC(), undefined);
   assertEq(U.QuitGame(), undefined);
 });
+
+test("filled collections cross back to native code", () => {
+  const d = U.CreateDictIntInt();
+  d[2] = 20;
+  d[-7] = 1;
+  d["x"] = 5;          // not an integer key: left out
+  d["99999999999"] = 1; // out of range: left out
+  assertEq(CS.CollectionsProbe.IntInt(d), "-7=1,2=20");
+  const b = U.CreateDictIntBool();
+  b[1] = true;
+  assertEq(CS.CollectionsProbe.IntBool(b), "1=1");
+  const s = U.CreateDictIntString();
+  s[3] = "三";
+  assertEq(CS.CollectionsProbe.IntString(s), "3=三");
+  const l = U.CreateListInt_2();
+  l.push([1, 2], []);
+  assertEq(CS.CollectionsProbe.ListListInt(l), "[1;2;][]");
+  assertEq(JSON.stringify(CS.CollectionsProbe.Back({ 10: 1, 2: 3 })), '{"2":3,"10":1}');
+});
