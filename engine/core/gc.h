@@ -8,7 +8,7 @@
 namespace engine {
 
 struct GarbageCollector {
-  /// Runs every registered collector, in registration order.
+  /// Runs every registered collector, in registration order (main thread).
   static void Collect();
   /// Answers an id for RemoveCollector.
   static int AddCollector(std::function<void()> fn);
