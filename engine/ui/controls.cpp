@@ -15,7 +15,7 @@ namespace {
 
 float Num(const nlohmann::json& d, const char* key, float def) {
   auto it = d.find(key);
-  return it != d.end() && it->is_number() ? it->get<float>() : def;
+  return it != d.end() && it->is_number() ? detail::ToFloat(it->get<double>()) : def;
 }
 double Dbl(const nlohmann::json& d, const char* key, double def) {
   auto it = d.find(key);
@@ -63,16 +63,16 @@ bool TextFormat::SameAs(const TextFormat& o) const {
 
 void TextFormat::SetupFromDescription(const nlohmann::json& d) {
   if (!d.is_object()) return;
-  size = static_cast<int>(detail::SafeRound(Dbl(d, "size", size)));
+  size = detail::ToInt(Dbl(d, "size", size));
   font = Str(d, "font", font);
   if (auto it = d.find("color"); it != d.end() && it->is_array() && it->size() >= 3) {
     auto c = [&](size_t i, float def) {
-      return i < it->size() && (*it)[i].is_number() ? (*it)[i].get<float>() : def;
+      return i < it->size() && (*it)[i].is_number() ? detail::ToFloat((*it)[i].get<double>()) : def;
     };
     color = {c(0, 0), c(1, 0), c(2, 0), c(3, 1)};
   }
-  lineSpacing = static_cast<int>(detail::SafeRound(Dbl(d, "lineSpacing", lineSpacing)));
-  letterSpacing = static_cast<int>(detail::SafeRound(Dbl(d, "letterSpacing", letterSpacing)));
+  lineSpacing = detail::ToInt(Dbl(d, "lineSpacing", lineSpacing));
+  letterSpacing = detail::ToInt(Dbl(d, "letterSpacing", letterSpacing));
   bold = Bool(d, "bold", bold);
   italic = Bool(d, "italic", italic);
   underline = Bool(d, "underline", underline);
@@ -170,7 +170,9 @@ void GProgressBar::SetValue(double v) {
 
 void GProgressBar::TweenValue(double value, float duration) {
   if (isDisposed()) return;
-  if (!(duration > 0) || !std::isfinite(duration)) {
+  auto self = std::static_pointer_cast<GProgressBar>(weak_from_this().lock());
+  // Only a shared bar can be ticked (weakly); any other takes the value at once.
+  if (!(duration > 0) || !std::isfinite(duration) || !self) {
     SetValue(value);
     return;
   }
@@ -180,7 +182,7 @@ void GProgressBar::TweenValue(double value, float duration) {
   tween_elapsed_ = 0;
   bool was_active = tween_active_;
   tween_active_ = true;
-  if (!was_active) detail::TickProgress(std::static_pointer_cast<GProgressBar>(shared_from_this()));
+  if (!was_active) detail::TickProgress(self);
 }
 
 void GProgressBar::AdvanceTween(float dt) {
@@ -236,8 +238,10 @@ void GGroup::AddMember(const std::shared_ptr<GObject>& member) {
   if (!member || member.get() == this) return;
   for (auto& m : members_)
     if (m.lock() == member) return;
+  auto self = std::static_pointer_cast<GGroup>(weak_from_this().lock());
+  if (!self) return;  // members hold their group weakly: it must be shared
   members_.push_back(member);
-  member->SetGroup(std::static_pointer_cast<GGroup>(shared_from_this()));
+  member->SetGroup(self);
 }
 
 std::vector<std::shared_ptr<GObject>> GGroup::members() const {
@@ -311,9 +315,11 @@ void Transition::Play(int times, float delay, EventCallback0 onComplete) {
   times_ = times == 0 ? 1 : times;
   delay_ = std::isfinite(delay) && delay > 0 ? delay : 0;
   elapsed_ = 0;
+  auto self = std::static_pointer_cast<Transition>(weak_from_this().lock());
+  if (!self) return;  // ticked weakly: only a shared transition can play
   bool was_playing = playing_;
   playing_ = true;
-  if (!was_playing) detail::TickTransition(std::static_pointer_cast<Transition>(shared_from_this()));
+  if (!was_playing) detail::TickTransition(self);
 }
 
 void Transition::Stop(bool setToComplete, bool processCallback) {

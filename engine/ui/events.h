@@ -2,7 +2,9 @@
 // Listeners are delegates, so adding the same one twice keeps one and
 // removing works with an equal delegate (the same script function). A
 // listener may add or remove listeners, or dispose the object, while the
-// event runs: the list is copied before the call-backs run.
+// event runs: the list is copied before the call-backs run. A game class
+// (see engine/ui/gobject.h for how one plugs in) adds its handlers to its
+// children's lists in its ConstructFromXML.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "engine/ui/gloader.h"
 
+#include "engine/ui/uipackage.h"
+
 namespace engine::ui {
 
 void GLoader::SetUrl(std::string url) {
@@ -10,7 +12,11 @@ void GLoader::SetUrl(std::string url) {
   state_ = State::Loading;
   // Items of UI packages are served by the package module; everything else
   // is external content.
-  if (url_.rfind("ui://", 0) == 0) return;
+  if (url_.rfind("ui://", 0) == 0) {
+    item_ = UIPackage::GetItemByURL(url_);
+    state_ = item_ ? State::Loaded : State::Failed;
+    return;
+  }
   LoadExternal();
 }
 
@@ -33,6 +39,7 @@ void GLoader::FreeExternal(std::shared_ptr<NTexture> texture) { (void)texture; }
 void GLoader::ClearContent() {
   if (texture_) FreeExternal(std::move(texture_));
   texture_.reset();
+  item_.reset();
   state_ = State::Empty;
 }
 

@@ -2,7 +2,9 @@
 // names an item of a UI package (the package module serves those); any
 // other URL is external content, which the loader asks its own
 // LoadExternal for. A subclass (the game's loader) overrides LoadExternal
-// and FreeExternal and reports back with OnExternalLoadSuccess/Failed.
+// and FreeExternal and reports back with OnExternalLoadSuccess/Failed, and
+// is installed with UIObjectFactory::SetLoaderExtension; the packages then
+// build their loaders of that class.
 #pragma once
 
 #include <functional>
@@ -45,6 +47,8 @@ class GLoader : public GObject {
   /// Sets the URL: frees the current content, then loads the new one.
   void SetUrl(std::string url);
   std::shared_ptr<NTexture> texture() const { return texture_; }
+  /// The package item a "ui://" URL names (Loaded), or null.
+  const std::shared_ptr<PackageItem>& contentItem() const { return item_; }
   State state() const { return state_; }
 
   /// Reports external content for the current URL (success).
@@ -65,6 +69,7 @@ class GLoader : public GObject {
   void ClearContent();
   std::string url_;
   std::shared_ptr<NTexture> texture_;
+  std::shared_ptr<PackageItem> item_;
   State state_ = State::Empty;
 };
 

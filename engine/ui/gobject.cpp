@@ -120,7 +120,7 @@ void GObject::Dispose() {
 namespace {
 float Num(const nlohmann::json& d, const char* key, float def) {
   auto it = d.find(key);
-  return it != d.end() && it->is_number() ? it->get<float>() : def;
+  return it != d.end() && it->is_number() ? detail::ToFloat(it->get<double>()) : def;
 }
 }  // namespace
 
@@ -138,13 +138,15 @@ void GObject::SetupFromDescription(const nlohmann::json& desc) {
 void GComponent::AddChild(const std::shared_ptr<GObject>& child) { AddChildAt(child, numChildren()); }
 
 void GComponent::AddChildAt(const std::shared_ptr<GObject>& child, int index) {
-  if (!child || child.get() == this || isDisposed() || child->isDisposed()) return;
+  auto self = std::static_pointer_cast<GComponent>(weak_from_this().lock());
+  // Children know their parent weakly, so only a shared container takes any.
+  if (!self || !child || child.get() == this || isDisposed() || child->isDisposed()) return;
   // A container cannot go below itself.
-  for (auto p = std::static_pointer_cast<GComponent>(shared_from_this()); p; p = p->parent())
+  for (auto p = self; p; p = p->parent())
     if (p.get() == child.get()) return;
   auto keep = child;
   keep->RemoveFromParent();
-  keep->parent_ = std::static_pointer_cast<GComponent>(shared_from_this());
+  keep->parent_ = self;
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, keep);
 }
@@ -214,6 +216,12 @@ std::shared_ptr<Controller> GComponent::GetController(const std::string& c_name)
   return nullptr;
 }
 
+std::shared_ptr<Controller> GComponent::RequireControllerAt(int index) const {
+  auto c = GetControllerAt(index);
+  CHECK_MSG(c != nullptr, "no controller " + std::to_string(index) + " in " + ToString());
+  return c;
+}
+
 void GComponent::AddController(const std::shared_ptr<Controller>& c) {
   if (c) controllers_.push_back(c);
 }
@@ -227,6 +235,12 @@ std::shared_ptr<Transition> GComponent::GetTransition(const std::string& t_name)
   for (auto& t : transitions_)
     if (t->name == t_name) return t;
   return nullptr;
+}
+
+std::shared_ptr<Transition> GComponent::RequireTransitionAt(int index) const {
+  auto t = GetTransitionAt(index);
+  CHECK_MSG(t != nullptr, "no transition " + std::to_string(index) + " in " + ToString());
+  return t;
 }
 
 void GComponent::AddTransition(const std::shared_ptr<Transition>& t) {

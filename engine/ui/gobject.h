@@ -149,7 +149,7 @@ class GObject : public RefObject {
   std::shared_ptr<PackageItem> package_item_;
   std::vector<Relation> relations_;
   std::vector<std::weak_ptr<GObject>> dependents_;  // objects with a relation to this one
-  EventListener on_click_;
+  EventListener on_click_{"onClick"};
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   float scale_x_ = 1, scale_y_ = 1, alpha_ = 1;
   bool visible_ = true;
@@ -198,11 +198,15 @@ class GComponent : public GObject {
   /// By index, or null outside 0..numControllers-1.
   std::shared_ptr<Controller> GetControllerAt(int index) const;
   std::shared_ptr<Controller> GetController(const std::string& name) const;
+  /// By index; a missing one is a CHECK failure (built-in packages).
+  std::shared_ptr<Controller> RequireControllerAt(int index) const;
   void AddController(const std::shared_ptr<Controller>& c);
   int numTransitions() const { return static_cast<int>(transitions_.size()); }
   /// By index, or null outside 0..numTransitions-1.
   std::shared_ptr<Transition> GetTransitionAt(int index) const;
   std::shared_ptr<Transition> GetTransition(const std::string& name) const;
+  /// By index; a missing one is a CHECK failure (built-in packages).
+  std::shared_ptr<Transition> RequireTransitionAt(int index) const;
   void AddTransition(const std::shared_ptr<Transition>& t);
 
   /* SIZE */

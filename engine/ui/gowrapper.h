@@ -4,7 +4,9 @@
 // local values, and the wrapper's position and scale are that object's.
 // Both are held by generation-checked handles: a destroyed object is seen
 // as gone, never dangling. Disposing the wrapper destroys its own object
-// and, with it, the wrapped one.
+// and, with it, the wrapped one. Game code makes one around its own scene
+// object and hands it to a graph with GGraph::SetNativeObject (game
+// component classes plug in as engine/ui/gobject.h says).
 #pragma once
 
 #include <memory>

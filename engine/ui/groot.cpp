@@ -185,9 +185,12 @@ void GRoot::SetContentScaleFactor(float factor) {
 
 void GRoot::ApplyScreen() {
   if (auto* go = go_.Get()) go->SetLocalScale({scale_factor_, scale_factor_, 1});
-  // Whole design units, rounded up so the root covers the screen.
-  SetSize(std::ceil(static_cast<float>(g_screen_width) / scale_factor_),
-          std::ceil(static_cast<float>(g_screen_height) / scale_factor_));
+  // Whole design units, rounded up so the root covers the screen (less a
+  // rounding error of the factor, so an exact fit stays exact).
+  auto units = [this](int pixels) {
+    return static_cast<float>(std::min(std::ceil(static_cast<double>(pixels) / scale_factor_ - 1e-3), 1e9));
+  };
+  SetSize(units(g_screen_width), units(g_screen_height));
 }
 
 engine::GameObject* GRoot::gameObject() {
@@ -204,6 +207,22 @@ engine::GameObject* GRoot::gameObject() {
 engine::Vector2 GRoot::worldScale() {
   engine::Vector3 s = gameObject()->lossyScale();
   return {s.x, s.y};
+}
+
+namespace {
+std::shared_ptr<GButton> FindShown(const GComponent& com, const std::string& button_name) {
+  for (auto& c : com.children()) {
+    if (c->name == button_name)
+      if (auto b = std::dynamic_pointer_cast<GButton>(c); b && b->IsShown()) return b;
+    if (auto* sub = dynamic_cast<GComponent*>(c.get()))
+      if (auto b = FindShown(*sub, button_name)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<GButton> GRoot::FindShownButton(const std::string& button_name) const {
+  return FindShown(*this, button_name);
 }
 
 void GRoot::PlayOneShotSound(const std::shared_ptr<engine::AudioClip>& clip, float volumeScale) {

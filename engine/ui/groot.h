@@ -25,6 +25,8 @@
 
 namespace engine::ui {
 
+class GButton;
+
 enum class ScreenMatchMode : int { MatchWidthOrHeight = 0, MatchWidth = 1, MatchHeight = 2 };
 
 class GRoot : public GComponent {
@@ -54,6 +56,11 @@ class GRoot : public GComponent {
   engine::GameObject* gameObject();
   /// x and y of the world scale of the root's scene object.
   engine::Vector2 worldScale();
+
+  /// The first button named `name` below the root that is shown to the
+  /// user (depth first, in display order), or null. The runner clicks
+  /// buttons it is told to with this.
+  std::shared_ptr<GButton> FindShownButton(const std::string& name) const;
 
   /* SOUND */
 

@@ -2,6 +2,9 @@
 // (its reset hook) and the frame ticker of tweens and transitions.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -32,6 +35,16 @@ inline int64_t SafeRound(double v) {
   if (v > kLimit) v = kLimit;
   if (v < -kLimit) v = -kLimit;
   return static_cast<int64_t>(std::llround(v));
+}
+
+/// An int nearest to `v`, clamped to the int range (non-finite: 0).
+inline int ToInt(double v) { return static_cast<int>(std::clamp<int64_t>(SafeRound(v), INT_MIN, INT_MAX)); }
+
+/// `v` as a float, clamped to the float range (a double past it would make
+/// the conversion undefined); NaN stays NaN.
+inline float ToFloat(double v) {
+  if (std::isnan(v)) return NAN;
+  return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 /// A finite, non-negative size (NaN and negatives as 0).

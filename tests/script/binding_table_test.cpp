@@ -57,6 +57,17 @@ constexpr Row kTable[] = {
     {"Scene", 5},
     {"TextAsset", 3},
     {"Texture2D", 3},
+    // The UI toolkit types the script meets.
+    {"EventListener", 5},
+    {"GButton", 4},
+    {"GComponent", 8},
+    {"GGraph", 2},
+    {"GObject", 25},
+    {"GRoot", 3},
+    {"GTextField", 5},
+    {"GoWrapper", 8},
+    {"TextFormat", 31},
+    {"UIPackage", 9},
 };
 
 TEST(BindingTable, EveryBoundTypeIsLinked) {

@@ -40,6 +40,17 @@ Rules:
 - A location or asset path the client would refuse (a backslash, a drive
   letter, a leading "/", an empty, "." or ".." segment) stops the pack with
   an error naming the file.
+- UI packages (".uipkg.json", the toolkit's own JSON; the format is in
+  engine/ui/uipackage.h): {"id", "name", "items": [{"id", "name", "type",
+  "width", "height", "children": [{"name", "type", "src", "x", "y",
+  "width", "height", "visible", "text", "format", "title", "sound",
+  "members", "relations", ...}], "controllers": [{"name", "pages"}],
+  "transitions": [{"name", "duration"}], "sound", ...}]}. A description
+  the client would refuse (not JSON, nested past 512 levels, no id or name,
+  "/" in either, items without an id or with one id twice) stops the pack
+  with an error naming the file. The client asks for a package's
+  description as "UI/<name>/<name>_fui.uipkg.json" and for a sound item's
+  file "f.wav" as "UI/<name>/<name>_f.wav".
 - Version: --version, else the rule file's "version", else "0.0.0".
 - The rule file may name "package" (default "Main") and "firstScene".
 
@@ -95,6 +106,61 @@ def unsafe_name(name):
     if any(seg in ("", ".", "..") for seg in name.split("/")):
         return 'has an empty, "." or ".." segment'
     return None
+
+
+def json_depth_over(text, limit):
+    """True when brackets outside strings nest deeper than limit."""
+    depth = 0
+    in_string = False
+    escaped = False
+    for ch in text:
+        if in_string:
+            if escaped:
+                escaped = False
+            elif ch == "\\":
+                escaped = True
+            elif ch == '"':
+                in_string = False
+        elif ch == '"':
+            in_string = True
+        elif ch in "[{":
+            depth += 1
+            if depth > limit:
+                return True
+        elif ch in "]}" and depth > 0:
+            depth -= 1
+    return False
+
+
+def check_ui_package(rel, data):
+    """Raises PackError when the client would refuse this UI package description."""
+    try:
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError:
+        raise PackError("file %s: a UI package must be UTF-8 JSON" % rel)
+    if json_depth_over(text, 512):
+        raise PackError("file %s: the UI package nests deeper than 512 levels" % rel)
+    try:
+        desc = json.loads(text)
+    except ValueError as e:
+        raise PackError("file %s: the UI package is not JSON (%s)" % (rel, e))
+    if not isinstance(desc, dict):
+        raise PackError("file %s: the UI package is not a JSON object" % rel)
+    for key in ("id", "name"):
+        v = desc.get(key)
+        if not isinstance(v, str) or not v or "/" in v:
+            raise PackError("file %s: the UI package's %s must be a name without \"/\"" % (rel, key))
+    items = desc.get("items")
+    if not isinstance(items, list):
+        raise PackError("file %s: the UI package has no items" % rel)
+    ids = set()
+    for item in items:
+        iid = item.get("id") if isinstance(item, dict) else None
+        if not isinstance(iid, str) or not iid:
+            raise PackError("file %s: an item of the UI package lacks its id" % rel)
+        if iid in ids:
+            raise PackError("file %s: two items of the UI package have the id %s" % (rel, iid))
+        ids.add(iid)
 
 
 def type_of(rel, types):
@@ -220,6 +286,9 @@ def pack(source, out, rules, name=None, version=None, asset_root="Assets/Res", s
             why = unsafe_name(value)
             if why:
                 raise PackError("file %s: its %s %s %s, which the client refuses" % (rel, what, value, why))
+        if typ == "UIPackage":
+            with open(os.path.join(source, rel), "rb") as f:
+                check_ui_package(rel, f.read())
         if location in seen:
             raise PackError("two files give the location %s: %s and %s" % (location, seen[location], rel))
         seen[location] = rel
