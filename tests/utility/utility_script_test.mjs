@@ -76,3 +76,13 @@ test("filled collections cross back to native code", () => {
   assertEq(CS.CollectionsProbe.ListListInt(l), "[1;2;][]");
   assertEq(JSON.stringify(CS.CollectionsProbe.Back({ 10: 1, 2: 3 })), '{"2":3,"10":1}');
 });
+
+test("a title wrapper comes back to set its stencil support", () => {
+  const w = U.CreateTitleWrapper(null);
+  assertEq(w.supportStencil, true);
+  assertEq(JSON.stringify(w.position), '{"x":0,"y":0,"z":0}');
+  assertEq(JSON.stringify(w.scale), '{"x":100,"y":100}');
+  U.SetWrapperSupportStencil(w, false);
+  assertEq(w.supportStencil, false);
+  w.Dispose();
+});
