@@ -10,6 +10,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/gc.h"
 #include "engine/js/buffers.h"
 #include "engine/js/inspector/inspector.h"
 #include "engine/js/types.h"
@@ -271,6 +272,8 @@ JsEnv::JsEnv(std::shared_ptr<ILoader> loader, int debugPort) : loader_(std::move
   types_ = std::make_unique<EnvTypes>();
   RegisterDelegate<void()>();
   RegisterDelegate<void(const engine::Object&, const engine::ObjectArray&)>();
+  // A full collection asked of the engine (the script's ManualGC) reaches this heap.
+  gc_hook_ = engine::GarbageCollector::AddCollector([this] { RequestGC(); });
 
   v8::Isolate::Scope is(isolate_);
   v8::HandleScope hs(isolate_);
@@ -741,6 +744,7 @@ void JsEnv::RequestGC() {
 
 void JsEnv::Dispose() {
   if (!isolate_) return;
+  engine::GarbageCollector::RemoveCollector(gc_hook_);
   {
     std::lock_guard<std::mutex> lock(EnvsMu());
     Envs().erase(this);

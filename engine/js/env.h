@@ -220,6 +220,7 @@ class JsEnv {
   v8::Isolate* isolate_ = nullptr;
   v8::Global<v8::Context> context_;
   std::unique_ptr<EnvTypes> types_;
+  int gc_hook_ = 0;
   std::unordered_map<std::string, ModuleEntry> modules_;
   std::unordered_multimap<int, std::string> module_hash_;
   v8::Global<v8::Function> tick_;

@@ -6,6 +6,7 @@
 #include <v8.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -465,6 +466,31 @@ struct Conv<std::map<std::string, V>> {
       (void)o->Set(c.Ctx(), name, Conv<V>::To(c, e)).IsJust();
     }
     return o;
+  }
+};
+
+/// A map keyed by integers crosses as a plain script object keyed by the
+/// numbers' text (a copy); a key that is not an integer of K's range is
+/// left out.
+template <class K, class V>
+struct Conv<std::map<K, V>, std::enable_if_t<std::is_integral_v<K> && !std::is_same_v<K, bool>>> {
+  static constexpr int kMask = kNone | kScriptObject;
+  static bool Match(CallCtx& c, v8::Local<v8::Value> v) {
+    return Conv<std::map<std::string, V>>::Match(c, v);
+  }
+  static std::map<K, V> From(CallCtx& c, v8::Local<v8::Value> v) {
+    std::map<K, V> out;
+    for (auto& [k, e] : Conv<std::map<std::string, V>>::From(c, v)) {
+      K key{};
+      auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), key);
+      if (ec == std::errc() && end == k.data() + k.size()) out.emplace(key, std::move(e));
+    }
+    return out;
+  }
+  static v8::Local<v8::Value> To(CallCtx& c, const std::map<K, V>& m) {
+    std::map<std::string, V> text;
+    for (const auto& [k, e] : m) text.emplace(std::to_string(k), e);
+    return Conv<std::map<std::string, V>>::To(c, text);
   }
 };
 

@@ -19,6 +19,30 @@ namespace engine::ui {
 namespace {
 
 constexpr int kMaxBuildDepth = 32;
+// Objects one build may make: items that hold themselves twice would
+// otherwise double at every level below the depth bound.
+constexpr int kMaxBuildObjects = 20000;
+int g_build_budget = 0;
+int g_builds_running = 0;
+bool g_budget_logged = false;
+bool g_depth_logged = false;
+
+// Logged once a build: a hostile package would log once per object.
+void LogTooDeep(const std::string& what) {
+  if (!g_depth_logged) engine::LogError("UI package: " + what + " nested too deep; the deeper ones are left out");
+  g_depth_logged = true;
+}
+
+bool TakeFromBudget() {
+  if (g_build_budget > 0) {
+    --g_build_budget;
+    return true;
+  }
+  if (!g_budget_logged)
+    engine::LogError("UI package: more than 20000 objects in one build; the rest is left out");
+  g_budget_logged = true;
+  return false;
+}
 constexpr const char* kDescriptionSuffix = "_fui";
 constexpr const char* kDescriptionExtension = ".uipkg.json";
 
@@ -85,6 +109,7 @@ void BuildContent(GComponent& com, const nlohmann::json& desc, const std::shared
   if (auto it = desc.find("children"); it != desc.end() && it->is_array()) {
     for (auto& c : *it) {
       if (!c.is_object()) continue;
+      if (!TakeFromBudget()) break;
       std::string type = Str(c, "type");
       std::string src = Str(c, "src");
       std::shared_ptr<GObject> child;
@@ -106,7 +131,7 @@ void BuildContent(GComponent& com, const nlohmann::json& desc, const std::shared
         }
         if (auto* sub = dynamic_cast<GComponent*>(child.get())) {
           if (depth + 1 > kMaxBuildDepth) {
-            engine::LogError("UI package: components nested too deep");
+            LogTooDeep("components");
             continue;
           }
           BuildContent(*sub, c, pkg, depth + 1);
@@ -154,7 +179,7 @@ void BuildContent(GComponent& com, const nlohmann::json& desc, const std::shared
 
 std::shared_ptr<GObject> BuildItem(const std::shared_ptr<PackageItem>& item, int depth) {
   if (depth > kMaxBuildDepth) {
-    engine::LogError("UI package: items nested too deep at \"" + item->name + "\"");
+    LogTooDeep("items at \"" + item->name + "\"");
     return nullptr;
   }
   auto obj = UIObjectFactory::NewObject(item);
@@ -406,7 +431,15 @@ std::shared_ptr<GObject> BuildPackageItem(const std::shared_ptr<PackageItem>& it
     engine::LogError("UI package: item \"" + item->name + "\" is not a component");
     return nullptr;
   }
-  return BuildItem(item, 0);
+  // The budget is one build's, hooks that build other items included.
+  if (g_builds_running++ == 0) {
+    g_build_budget = kMaxBuildObjects;
+    g_budget_logged = false;
+    g_depth_logged = false;
+  }
+  auto obj = BuildItem(item, 0);
+  --g_builds_running;
+  return obj;
 }
 
 }  // namespace engine::ui

@@ -27,6 +27,7 @@ constexpr Row kTable[] = {
     {"BufferUtil", 6},
     {"CallTS", 14},
     {"CellConfig", 21},
+    {"CommonUtilityTSOnly", 29},
     {"ConfigUtility", 15},
     {"EditorBaseConfig", 19},
     {"EventCenter", 5},

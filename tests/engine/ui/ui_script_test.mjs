@@ -140,3 +140,21 @@ test("dispose releases the view and its children once", () => {
   yes.FireClick(); // nothing happens
   assertEq(UiTestProbe.SoundsPlayed(), sounds);
 });
+
+test("the asset manager's resource loader serves a package and its click sound", () => {
+  UIPackage.RemovePackage("Demo");
+  assertEq(UIPackage.GetByName("Demo"), null);
+  const m = CS.AssetMgr.Inst;
+  m.ManualAddFairyGUIRes("UI/Demo/Demo_fui.uipkg.json", UiTestProbe.Description("Demo_fui.uipkg.json"));
+  const pkg = UIPackage.AddPackage("Demo", CS.AssetMgr.LoadFairyGUIAsset);
+  assert(pkg !== null, "added through the asset manager");
+  const v = UIPackage.CreateObject("Demo", "MainView");
+  const yes = v.GetChild("BtnY");
+  const before = UiTestProbe.SoundsPlayed();
+  yes.FireClick(); // the sound is not stored yet
+  assertEq(UiTestProbe.SoundsPlayed(), before);
+  m.ManualAddFairyGUIRes("UI/Demo/Demo_snd0.wav", UiTestProbe.Clip());
+  yes.FireClick();
+  assertEq(UiTestProbe.SoundsPlayed(), before + 1);
+  v.Dispose();
+});

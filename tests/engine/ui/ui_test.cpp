@@ -239,6 +239,20 @@ TEST_F(UiTest, NumbersPastTheirTypesAreClampedNotCast) {
   EXPECT_EQ(f.CWP_MinLetterSpacing, -FLT_MAX);
 }
 
+TEST_F(UiTest, ItemsHoldingThemselvesTwiceStopAtAnObjectBudget) {
+  auto pkg = ui::UIPackage::AddPackageFromText(
+      R"({"id": "b1", "name": "Boom", "items": [{"id": "a", "name": "A", "type": "component", "children": [
+          {"name": "l", "type": "component", "src": "a"}, {"name": "r", "type": "component", "src": "a"}]}]})",
+      "Boom");
+  engine::LogCapture log;
+  auto a = pkg->CreateObject("A");  // 2^32 objects without the budget
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(log.Count("more than 20000 objects in one build"), 1);
+  // The next build has a budget of its own.
+  EXPECT_NE(pkg->CreateObject("A"), nullptr);
+  EXPECT_EQ(log.Count("more than 20000 objects in one build"), 2);
+}
+
 TEST_F(UiTest, RequiredChildMissingIsACheckNotANullDereference) {
   auto view = MainView();
   EXPECT_NE(view->RequireChild("txt"), nullptr);

@@ -1,0 +1,12 @@
+#include "engine/render/image.h"
+
+namespace engine {
+
+void Image::SetNativeSize() {
+  const auto& s = activeSprite();
+  auto* rt = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+  if (!s || !rt) return;
+  rt->SetSizeDelta({s->rect().width, s->rect().height});
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// A UI image: shows its override sprite when one is set, else its sprite.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/scene.h"
+#include "engine/render/rect_transform.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+class Image : public Behaviour {
+ public:
+  std::string TypeName() const override { return "Image"; }
+
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+  const std::shared_ptr<Sprite>& overrideSprite() const {
+    return override_sprite_ ? override_sprite_ : sprite_;
+  }
+  void SetOverrideSprite(std::shared_ptr<Sprite> s) { override_sprite_ = std::move(s); }
+  /// The sprite shown.
+  const std::shared_ptr<Sprite>& activeSprite() const { return overrideSprite(); }
+
+  /// Sizes the object's rect transform to the shown sprite's rectangle;
+  /// nothing without a sprite or a rect transform.
+  void SetNativeSize();
+
+ private:
+  std::shared_ptr<Sprite> sprite_, override_sprite_;
+};
+
+}  // namespace engine
