@@ -29,7 +29,8 @@ bool g_depth_logged = false;
 
 // Logged once a build: a hostile package would log once per object.
 void LogTooDeep(const std::string& what) {
-  if (!g_depth_logged) engine::LogError("UI package: " + what + " nested too deep; the deeper ones are left out");
+  if (!g_depth_logged)
+    engine::LogError("UI package: " + what + " nested too deep; the deeper ones are left out");
   g_depth_logged = true;
 }
 
