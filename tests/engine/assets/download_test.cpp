@@ -367,6 +367,18 @@ TEST_F(DownloadTest, ServerInputIsChecked) {
   auto pkg = Open(Base(*nginx));
   auto requests = [&] { return static_cast<int>(nginx->Lines().size()); };
 
+  {
+    // Without a cache folder and a data path the cache is not put at "/".
+    std::string data = Application::Get().persistentDataPath();
+    Application::Get().SetPersistentDataPath("");
+    auto other = std::make_shared<ResourcePackage>("Other");
+    InitializeParameters ip;
+    ip.playMode = EPlayMode::HostPlayMode;
+    ip.remoteServices = std::make_shared<Remote>(Base(*nginx), Base(*nginx));
+    EXPECT_EQ(other->Initialize(ip).code, StatusCode::kInvalidArgument);
+    Application::Get().SetPersistentDataPath(data);
+  }
+
   // Versions that name no plain file are refused before any request.
   for (const char* v : {"", "../x", "a/b", ".."}) {
     SCOPED_TRACE(v);
