@@ -12,7 +12,9 @@
 //
 // The body sink is chosen at the first body byte, when the status is known:
 // an error status goes to memory; a file sink appends to the ".part" when the
-// server answered the resumed range, and starts it over on a 200.
+// server answered the resumed range, and starts it over on a 200. A finished
+// file transfer waits in the committing list until its writer has put the
+// file in place (or, failed, written out the part it keeps).
 #include "engine/net/http/http.h"
 
 #include <curl/curl.h>
