@@ -212,8 +212,11 @@ Status ResourcePackage::InitRemote() {
     return InvalidArgument(std::string(PlayModeName(params_.playMode)) + " needs the remote services");
   root_ = !params_.buildinRoot.empty() ? params_.buildinRoot
                                        : Application::Get().streamingAssetsPath() + "/" + name_;
-  cache_root_ = !params_.cacheRoot.empty() ? params_.cacheRoot
-                                           : Application::Get().persistentDataPath() + "/packages/" + name_;
+  const std::string& data = Application::Get().persistentDataPath();
+  // Never a folder at the file system's root.
+  if (params_.cacheRoot.empty() && data.empty())
+    return InvalidArgument("no cache folder: the persistent data path is not set");
+  cache_root_ = !params_.cacheRoot.empty() ? params_.cacheRoot : data + "/packages/" + name_;
   // Either may be missing or damaged: the next in line is taken.
   std::string raw;
   if (ReadPackageFile(root_, name_ + ".version", raw).ok()) {

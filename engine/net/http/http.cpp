@@ -12,7 +12,9 @@
 //
 // The body sink is chosen at the first body byte, when the status is known:
 // an error status goes to memory; a file sink appends to the ".part" when the
-// server answered the resumed range, and starts it over on a 200.
+// server answered the resumed range, and starts it over on a 200. A finished
+// file transfer waits in the committing list until its writer has put the
+// file in place (or, failed, written out the part it keeps).
 #include "engine/net/http/http.h"
 
 #include <curl/curl.h>
@@ -20,10 +22,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/core/application.h"
 #include "engine/core/live_counters.h"
@@ -34,13 +42,110 @@ namespace {
 
 constexpr const char* kAllowedSchemes = "http,https";
 
+// A file sink's bytes are written on a thread of their own, so a slow disk
+// never holds a frame. The queue is bounded: past it the transfer pauses
+// until the thread catches up. The flush and rename that end a download run
+// there too; the main thread polls for their outcome.
+class FileWriter {
+ public:
+  static constexpr size_t kMaxQueued = size_t{8} << 20;
+
+  explicit FileWriter(FILE* f) : f_(f), thread_([this] { Loop(); }) {}
+  ~FileWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;  // what is still queued is dropped: a part stays a prefix
+    }
+    cv_.notify_all();
+    thread_.join();
+    if (f_) std::fclose(f_);
+  }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  bool Full(size_t n) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return queued_ > 0 && queued_ + n > kMaxQueued;
+  }
+  bool Failed() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return failed_;
+  }
+  void Push(const char* data, size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      queue_.emplace_back(data, n);
+      queued_ += n;
+    }
+    cv_.notify_all();
+  }
+  /// Once the queue is written: flushes (and syncs), closes, renames (`to`
+  /// empty: only closes).
+  void Commit(bool sync, std::string from, std::string to) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      commit_ = true;
+      sync_ = sync;
+      from_ = std::move(from);
+      to_ = std::move(to);
+    }
+    cv_.notify_all();
+  }
+  /// The commit's outcome once it ran.
+  std::optional<bool> CommitResult() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return result_;
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || !queue_.empty() || (commit_ && !result_); });
+      if (stop_) return;
+      if (!queue_.empty()) {
+        std::string chunk = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        bool ok = std::fwrite(chunk.data(), 1, chunk.size(), f_) == chunk.size();
+        lock.lock();
+        queued_ -= chunk.size();
+        failed_ = failed_ || !ok;
+        continue;
+      }
+      FILE* f = std::exchange(f_, nullptr);
+      bool sync = sync_, failed = failed_;
+      std::string from = from_, to = to_;
+      lock.unlock();
+      bool ok = !failed && std::fflush(f) == 0 && (!sync || ::fsync(fileno(f)) == 0);
+      ok = std::fclose(f) == 0 && ok;
+      std::error_code ec;
+      if (ok && !to.empty()) std::filesystem::rename(from, to, ec);
+      lock.lock();
+      result_ = ok && !ec;
+    }
+  }
+
+  FILE* f_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::string> queue_;
+  size_t queued_ = 0;
+  bool stop_ = false, failed_ = false, commit_ = false, sync_ = true;
+  std::string from_, to_;
+  std::optional<bool> result_;
+  std::thread thread_;  // last: starts once the rest is set
+};
+
 struct Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   Request req;
   std::string part;  // file + ".part"
-  FILE* file = nullptr;
-  bool started = false;  // the sink is chosen
+  std::unique_ptr<FileWriter> writer;
+  bool paused = false;        // the writer's queue was full
+  bool closing_only = false;  // failed: the kept part is being written out
+  bool started = false;       // the sink is chosen
   bool to_file = false;
   bool committed = false;
   bool too_large = false;
@@ -59,7 +164,7 @@ struct Transfer {
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
-    if (file) std::fclose(file);
+    writer.reset();  // before the part may be removed
     if (!part.empty() && !committed && !req.resume) {
       std::error_code ec;
       std::filesystem::remove(part, ec);
@@ -88,11 +193,12 @@ struct Transfer {
     } else {
       offset = 0;  // the whole body again
     }
-    file = std::fopen(part.c_str(), mode);
+    FILE* file = std::fopen(part.c_str(), mode);
     if (!file) {
       Fail(Result::kFileError, "Cannot write " + part);
       return false;
     }
+    writer = std::make_unique<FileWriter>(file);
     to_file = true;
     resp.resumed_from = offset;
     curl_off_t len = -1;
@@ -124,10 +230,15 @@ struct Transfer {
       return 0;  // stops the transfer at once
     }
     if (to_file) {
-      if (std::fwrite(data, 1, n, file) != n) {
+      if (writer->Failed()) {
         Fail(Result::kFileError, "Cannot write " + part);
         return 0;
       }
+      if (writer->Full(n)) {
+        paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // delivered again once unpaused
+      }
+      writer->Push(data, n);
     } else {
       resp.body.append(data, n);
     }
@@ -137,21 +248,16 @@ struct Transfer {
     return n;
   }
 
-  // Closes and renames the ".part"; false on a file error.
-  bool Commit() {
-    if (!file) {
+  // Hands the close and rename of the ".part" to the writer; false on a
+  // file error.
+  bool StartCommit() {
+    if (!writer) {
       // An empty body never opened the file.
-      file = std::fopen(part.c_str(), "wb");
+      FILE* file = std::fopen(part.c_str(), "wb");
       if (!file) return false;
+      writer = std::make_unique<FileWriter>(file);
     }
-    bool ok = std::fflush(file) == 0 && (!req.sync_file || ::fsync(fileno(file)) == 0);
-    ok = std::fclose(file) == 0 && ok;
-    file = nullptr;
-    if (!ok) return false;
-    std::error_code ec;
-    std::filesystem::rename(part, req.file, ec);
-    if (ec) return false;
-    committed = true;
+    writer->Commit(req.sync_file, part, req.file);
     return true;
   }
 };
@@ -159,6 +265,7 @@ struct Transfer {
 struct Pump {
   CURLM* multi = nullptr;
   std::vector<std::shared_ptr<Transfer>> active;
+  std::vector<std::shared_ptr<Transfer>> committing;  // done, the file not yet in place
   bool hooked = false;
 };
 
@@ -193,7 +300,8 @@ size_t OnHeader(char* ptr, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-void Finish(Transfer& t, CURLcode code) {
+// Fills the response; true when the file is still to be put in place.
+bool Finish(Transfer& t, CURLcode code) {
   Response& r = t.resp;
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -219,21 +327,26 @@ void Finish(Transfer& t, CURLcode code) {
       std::error_code ec;
       std::filesystem::remove(t.part, ec);
     }
-  } else if (!t.part.empty() && !t.Commit()) {
+  } else if (!t.part.empty()) {
+    if (t.StartCommit()) return true;
     r.result = Result::kFileError;
     r.error = "Cannot write " + t.req.file;
   } else {
     r.result = Result::kOk;
   }
-  if (t.file) {
-    std::fclose(t.file);
-    t.file = nullptr;
+  // A failed resumable download keeps every byte it received.
+  if (t.writer && t.req.resume && r.result != Result::kOk && std::filesystem::exists(t.part)) {
+    t.closing_only = true;
+    t.writer->Commit(false, t.part, "");
+    return true;
   }
+  t.writer.reset();
+  return false;
 }
 
 void PumpOnce() {
   Pump& p = P();
-  if (p.active.empty()) return;
+  if (p.active.empty() && p.committing.empty()) return;
   std::vector<std::shared_ptr<Transfer>> cancelled;
   for (size_t i = 0; i < p.active.size();) {
     if (p.active[i]->req.cancel.IsCancellationRequested()) {
@@ -244,9 +357,33 @@ void PumpOnce() {
       ++i;
     }
   }
+  for (auto& t : p.active)
+    if (t->paused && t->writer && !t->writer->Full(0)) {
+      t->paused = false;
+      curl_easy_pause(t->easy, CURLPAUSE_CONT);
+    }
   int running = 0;
   if (!p.active.empty()) curl_multi_perform(p.multi, &running);
   std::vector<std::shared_ptr<Transfer>> finished;
+  for (size_t i = 0; i < p.committing.size();) {
+    std::shared_ptr<Transfer> t = p.committing[i];
+    std::optional<bool> done = t->writer->CommitResult();
+    if (!done) {
+      ++i;
+      continue;
+    }
+    t->writer.reset();
+    if (t->closing_only) {
+      p.committing.erase(p.committing.begin() + static_cast<std::ptrdiff_t>(i));
+      finished.push_back(std::move(t));
+      continue;
+    }
+    t->committed = *done;
+    t->resp.result = *done ? Result::kOk : Result::kFileError;
+    if (!*done) t->resp.error = "Cannot write " + t->req.file;
+    p.committing.erase(p.committing.begin() + static_cast<std::ptrdiff_t>(i));
+    finished.push_back(std::move(t));
+  }
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(p.multi, &left)) {
     if (m->msg != CURLMSG_DONE) continue;
@@ -257,8 +394,10 @@ void PumpOnce() {
     p.active.erase(it);
     CURLcode code = m->data.result;
     curl_multi_remove_handle(p.multi, t->easy);
-    Finish(*t, code);
-    finished.push_back(std::move(t));
+    if (Finish(*t, code))
+      p.committing.push_back(std::move(t));
+    else
+      finished.push_back(std::move(t));
   }
   // Call-backs last: they may start or cancel requests.
   std::vector<std::shared_ptr<Transfer>> reporting;
@@ -285,6 +424,7 @@ void EnsurePump() {
     Pump& q = P();
     for (auto& t : q.active) curl_multi_remove_handle(q.multi, t->easy);
     q.active.clear();
+    q.committing.clear();
   });
 }
 
@@ -377,7 +517,7 @@ Task<Response> Send(Request request) {
   co_return co_await done;
 }
 
-size_t ActiveRequests() { return P().active.size(); }
+size_t ActiveRequests() { return P().active.size() + P().committing.size(); }
 
 }  // namespace engine::http
 

@@ -1,6 +1,8 @@
 // HTTP transport: libcurl's multi interface, pumped once per frame on the
-// main thread (the frame-start phase). Nothing blocks and no thread is made;
-// a request is a Task that completes on the main thread.
+// main thread (the frame-start phase). Nothing blocks; a request is a Task
+// that completes on the main thread. A file sink writes, flushes and renames
+// on a thread of its own (at most 8 MiB queued: past that the transfer waits),
+// so a slow disk holds no frame.
 //
 // Only http and https are reached, for requests and their redirects; any
 // other scheme (file, ftp, gopher, dict, ...) fails as a network error.

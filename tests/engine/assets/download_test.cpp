@@ -163,11 +163,12 @@ class DownloadTest : public ::testing::Test {
   fs::path cache() const { return dir_.root() / "cache"; }
 
   std::shared_ptr<ResourcePackage> Open(const std::string& main, std::string fallback = "",
-                                        std::shared_ptr<IDecryptionServices> svc = nullptr) {
+                                        std::shared_ptr<IDecryptionServices> svc = nullptr,
+                                        EPlayMode mode = EPlayMode::HostPlayMode) {
     Assets::Reset();
     auto p = Assets::CreatePackage("Main");
     InitializeParameters ip;
-    ip.playMode = EPlayMode::HostPlayMode;
+    ip.playMode = mode;
     ip.buildinRoot = builtin().string();
     ip.cacheRoot = cache().string();
     ip.buildinQueryServices = std::make_shared<NameQuery>(builtin());
@@ -366,6 +367,18 @@ TEST_F(DownloadTest, ServerInputIsChecked) {
   auto pkg = Open(Base(*nginx));
   auto requests = [&] { return static_cast<int>(nginx->Lines().size()); };
 
+  {
+    // Without a cache folder and a data path the cache is not put at "/".
+    std::string data = Application::Get().persistentDataPath();
+    Application::Get().SetPersistentDataPath("");
+    auto other = std::make_shared<ResourcePackage>("Other");
+    InitializeParameters ip;
+    ip.playMode = EPlayMode::HostPlayMode;
+    ip.remoteServices = std::make_shared<Remote>(Base(*nginx), Base(*nginx));
+    EXPECT_EQ(other->Initialize(ip).code, StatusCode::kInvalidArgument);
+    Application::Get().SetPersistentDataPath(data);
+  }
+
   // Versions that name no plain file are refused before any request.
   for (const char* v : {"", "../x", "a/b", ".."}) {
     SCOPED_TRACE(v);
@@ -424,6 +437,19 @@ TEST_F(DownloadTest, ServerInputIsChecked) {
   ASSERT_EQ(o.errors.size(), 1u);
   EXPECT_NE(o.errors[0].find("larger than"), std::string::npos) << o.errors[0];
   EXPECT_FALSE(fs::exists(Part(D(*pkg))));
+}
+
+TEST_F(DownloadTest, ALargeFileOutrunningTheDiskArrivesWhole) {
+  // Far more than the writer queues: the transfer pauses until the disk catches up.
+  dir_.Write("D/d.bin", Bytes(40 << 20, 3));
+  ASSERT_EQ(dir_.Pack("2", false, server()), 0);
+  auto nginx = Serve("nginx_peer.py", {"--root", server().string()});
+  auto pkg = Open(Base(*nginx), "", nullptr, EPlayMode::WebPlayMode);
+  ASSERT_TRUE(Await(pkg->UpdatePackageManifestAsync("2", true, 1)).success);
+  Outcome o = Download(*pkg->CreateResourceDownloader(10, 3, 1));
+  EXPECT_TRUE(o.ok) << (o.errors.empty() ? "" : o.errors[0]);
+  EXPECT_EQ(content_test::ReadFile(Cached(D(*pkg))), content_test::ReadFile(server() / D(*pkg).name));
+  EXPECT_EQ(Text(*pkg, "B/b.txt"), "b2");
 }
 
 TEST_F(DownloadTest, AClientKilledMidDownloadResumesAtItsNextStart) {
