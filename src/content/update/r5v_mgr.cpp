@@ -12,6 +12,7 @@
 #include "src/content/assets/asset_mgr.h"
 #include "src/content/bundles/stable_bundle_protection.h"
 #include "src/content/update/ui_r5v_view.h"
+#include "src/platform/zorv/zorv_sdk_mgr.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/ui_start_views.h"
 
@@ -91,14 +92,14 @@ int R5VMgr::SizeTotal(int64_t bytes) {
   return static_cast<int>(kib);
 }
 
-bool R5VMgr::IsPublisherSDKMgr() {
-  // The publisher SDK manager does not exist yet: no BI reports.
-  return false;
-}
+bool R5VMgr::IsPublisherSDKMgr() { return ZorvSDKMgr::Current() != nullptr; }
 
-void R5VMgr::SubmitR5VBiData(int, int, const std::string&, const std::string&, int64_t, int64_t) {
-  // Reaches the publisher SDK manager once it exists (only called when
-  // IsPublisherSDKMgr() is true).
+void R5VMgr::SubmitR5VBiData(int start_or_end, int size_total,
+                             const std::optional<std::string>& version_start,
+                             const std::optional<std::string>& version_end, int64_t time,
+                             int64_t size_downloaded) {
+  if (ZorvSDKMgr* m = ZorvSDKMgr::Current())
+    m->SubmitR5VBiData(start_or_end, size_total, version_start, version_end, time, size_downloaded);
 }
 
 std::string R5VMgr::GetHostServerPath() {
@@ -218,7 +219,7 @@ void R5VMgr::StartDownload() {
     try {
       StartR5VTime = UnixSecondsNow();
       CurR5VDownloadFileNum = -1;
-      SubmitR5VBiData(1, SizeTotal(total), LastResVer, _resVer.value_or(""), 0, 0);
+      SubmitR5VBiData(1, SizeTotal(total), LastResVer, _resVer, 0, 0);
     } catch (const std::exception& e) {
       engine::LogError("BI 开始R5V 埋点 失败!");
       engine::LogError(e.what());
@@ -254,7 +255,7 @@ void R5VMgr::OnDownloadOverCallback(bool isSucceed) {
   if (isSucceed && IsPublisherSDKMgr()) {
     try {
       int size = SizeTotal(_downloader ? _downloader->TotalDownloadBytes() : 0);
-      SubmitR5VBiData(2, size, LastResVer, _resVer.value_or(""), UnixSecondsNow() - StartR5VTime, size);
+      SubmitR5VBiData(2, size, LastResVer, _resVer, UnixSecondsNow() - StartR5VTime, size);
     } catch (const std::exception& e) {
       engine::LogError("BI R5V结束 埋点 失败!");
       engine::LogError(e.what());

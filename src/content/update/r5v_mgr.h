@@ -86,8 +86,8 @@ class R5VMgr : public std::enable_shared_from_this<R5VMgr> {
   engine::Task<bool> UpdatePackageVersion();
   void CreateDownloader();
   engine::Task<bool> DoNext();
-  void SubmitR5VBiData(int start_or_end, int size_total, const std::string& version_start,
-                       const std::string& version_end, int64_t time, int64_t size_downloaded);
+  void SubmitR5VBiData(int start_or_end, int size_total, const std::optional<std::string>& version_start,
+                       const std::optional<std::string>& version_end, int64_t time, int64_t size_downloaded);
 
   std::optional<std::string> _resVer;
   std::shared_ptr<engine::ResourceDownloader> _downloader;

@@ -20,6 +20,9 @@
 #include "src/content/update/game_start_binder.h"
 #include "src/content/update/r5v_mgr.h"
 #include "src/content/update/ui_r5v_view.h"
+#include "src/platform/factory/sdk_mgr_factory.h"
+#include "src/platform/zorv/zorv_bi_log.h"
+#include "src/platform/zorv/zorv_sdk_mgr.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/ui_start_views.h"
 #include "tests/engine/assets/content_fixture.h"
@@ -395,6 +398,55 @@ TEST_F(R5VMgrTest, HostModeDownloadsThreeNewFilesOnceConfirmed) {
   int after = 0;
   for (const auto& l : peer.Lines()) after += l.find(".bundle") != std::string::npos;
   EXPECT_EQ(after, bundle_requests);
+}
+
+// With the publisher's SDK manager, a confirmed download sends the start
+// and end reports of the hot update, signed, with the size in kibibytes.
+TEST_F(R5VMgrTest, PublisherManagerReportsTheDownloadsStartAndEnd) {
+  PackContent();
+  dir_.Write("B/b.txt", std::string(30000, 'b'));
+  fs::path served = dir_.root() / "server" / "hot" / "android" / "9.9.9";
+  ASSERT_EQ(dir_.Pack("2", false, served), 0);
+  net_test::PeerProcess content("content_peer.py", {"--root", (dir_.root() / "server").string()});
+  net_test::PeerProcess bi("bi_report_peer.py", {"--key", "0123456789abcdefghijklmnopqrstuv"});
+  ASSERT_GT(content.port(), 0);
+  ASSERT_GT(bi.port(), 0);
+  BuildConfig::SetSection({{"ZorvBiUrlDev", "http://127.0.0.1:" + std::to_string(bi.port()) + "/data/report"},
+                           {"ZorvBiSignKey", "0123456789abcdefghijklmnopqrstuv"}});
+  auto& s = *GameSettings::Inst;
+  s.AssetPlayMode = 2;
+  s.SdkType = SDKType::Zorv;
+  s.HostServerURL = "http://127.0.0.1:" + std::to_string(content.port()) + "/hot/";
+  R5VMgr::Timeout = 1;
+  ASSERT_NE(dynamic_cast<ZorvSDKMgr*>(SDKMgrFactory::Create(static_cast<int>(SDKType::Zorv))), nullptr);
+  ASSERT_TRUE(R5VMgr::IsPublisherSDKMgr());
+
+  auto v = ShowScreen();
+  ASSERT_TRUE(RunUntil([] { return R5VMgr::Instance()->Initialized(); }));
+  int64_t total = R5VMgr::Instance()->downloader()->TotalDownloadBytes();
+  v->BtnY->FireClick();
+  ASSERT_TRUE(RunUntil([] {
+    return UI_GameStartView::gameStartView != nullptr && zorv_bi::Pending(zorv_bi::Kind::Load) == 0;
+  }));
+  ASSERT_TRUE(bi.WaitFor([&] { return bi.Count("REPORT ") >= 2; }, 20));
+  std::vector<nlohmann::json> data;
+  for (const std::string& l : bi.Lines()) {
+    if (l.rfind("REPORT ", 0) != 0) continue;
+    EXPECT_NE(l.find(" sig=ok "), std::string::npos) << l;
+    auto r = nlohmann::json::parse(l.substr(l.find('{')));
+    EXPECT_EQ(r["event"], "Load");
+    for (const auto& d : r["data"]) data.push_back(d);
+  }
+  ASSERT_EQ(data.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(data[i]["start_or_end"], i + 1);
+    EXPECT_EQ(data[i]["size_total"], R5VMgr::SizeTotal(total));
+    EXPECT_EQ(data[i]["version_start"], "1");
+    EXPECT_EQ(data[i]["version_end"], "2");
+  }
+  EXPECT_EQ(data[0]["size_downloaded"], 0);
+  EXPECT_EQ(data[1]["size_downloaded"], R5VMgr::SizeTotal(total));
+  BuildConfig::SetSection(nlohmann::json::object());
 }
 
 }  // namespace
