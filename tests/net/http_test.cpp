@@ -18,6 +18,7 @@
 #include "src/net/http_utils.h"
 #include "src/shell/game_settings.h"
 #include "tests/net/peer_process.h"
+#include "tests/support/step_until.h"
 
 namespace net_test {
 namespace {
@@ -41,13 +42,7 @@ class HttpTest : public ::testing::Test {
 
   template <class F>
   static bool StepUntil(F&& pred, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::Application::Get().Step(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::StepUntil(pred, seconds);
   }
 
   static HttpResult Await(engine::Task<HttpResult> t) {

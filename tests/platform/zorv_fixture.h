@@ -23,6 +23,7 @@
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/step_until.h"
 
 namespace platform_test {
 
@@ -97,13 +98,7 @@ class ZorvFixture : public test_support::WorldFixture {
 
   template <class F>
   static bool StepUntil(F&& pred, double seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      engine::Application::Get().Step(1.0f / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::StepUntil(pred, seconds);
   }
   static void Frame() { engine::Application::Get().Step(1.0f / 60); }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/js/bindings.h"
+#include "engine/ui/load_resource_script.h"
 #include "src/content/assets/asset_mgr.h"
 
 ENGINE_JS_CLASS(engine::Asset, "Asset") {
@@ -66,28 +67,7 @@ struct Conv<FairyGUILoader> {
   static bool Match(CallCtx&, v8::Local<v8::Value> v) { return v->IsNullOrUndefined() || v->IsFunction(); }
 
   static FairyGUILoader From(CallCtx& c, v8::Local<v8::Value> v) {
-    if (!v->IsFunction()) return {};
-    auto ref = std::make_shared<ScriptValueRef>(c.env, v);
-    auto call = [ref](const std::string& name, const std::string& extension, const std::string& type,
-                      DestroyMethod& destroyMethod) -> std::shared_ptr<engine::Asset> {
-      JsEnv* env = ref->env();
-      if (!env || env->disposed()) throw ScriptError("script environment disposed", "");
-      v8::Isolate* iso = env->isolate();
-      v8::Isolate::Scope is(iso);
-      v8::HandleScope hs(iso);
-      v8::Local<v8::Context> ctx = env->context();
-      v8::Context::Scope cs(ctx);
-      CallCtx cc{iso, ctx, env};
-      v8::Local<v8::Object> holder = v8::Object::New(iso);
-      (void)holder->Set(ctx, Str(iso, "value"), Conv<DestroyMethod>::To(cc, destroyMethod)).IsJust();
-      v8::Local<v8::Value> argv[] = {Str(iso, name), Str(iso, extension), Str(iso, type), holder};
-      v8::Local<v8::Value> r = env->CallFunction(ref->Get().As<v8::Function>(), 4, argv);
-      v8::Local<v8::Value> out;
-      if (holder->Get(ctx, Str(iso, "value")).ToLocal(&out) && !out->IsUndefined())
-        destroyMethod = Conv<DestroyMethod>::From(cc, out);
-      return Conv<std::shared_ptr<engine::Asset>>::From(cc, r);
-    };
-    return {engine::ui::LoadResource::WithIdentity(engine::Object(ref), std::move(call))};
+    return {engine::ui::LoadResourceFromScript(c, v)};
   }
 
   static v8::Local<v8::Value> To(CallCtx& c, const FairyGUILoader& l) {

@@ -27,6 +27,7 @@
 #include "src/shell/ui_start_views.h"
 #include "tests/engine/assets/content_fixture.h"
 #include "tests/net/peer_process.h"
+#include "tests/support/step_until.h"
 
 namespace fs = std::filesystem;
 using engine::Application;
@@ -316,13 +317,7 @@ TEST_F(R5VMgrTest, CallsWithoutTheScreenAreSafe) {
 // Steps frames until `done` holds; the bound only guards against a hang.
 template <class F>
 bool RunUntil(F done, double seconds = 60) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application::Get().Step(1.0f / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return test_support::StepUntil(done, seconds);
 }
 
 TEST_F(R5VMgrTest, HostModeDownloadsThreeNewFilesOnceConfirmed) {

@@ -19,6 +19,7 @@
 #include "engine/net/http/http.h"
 #include "tests/engine/assets/content_fixture.h"
 #include "tests/net/peer_process.h"
+#include "tests/support/step_until.h"
 
 using namespace engine;
 using content_test::ContentDir;
@@ -74,13 +75,7 @@ std::string Base(const PeerProcess& p) { return "http://127.0.0.1:" + std::to_st
 // Steps frames until `done` holds; the bound is only a guard against a hang.
 template <class F>
 bool RunUntil(F done, double seconds = 60) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application::Get().Step(1.0f / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return test_support::StepUntil(done, seconds);
 }
 
 template <class T>
