@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/net/fixed_step.h"
 #include "bench/support/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -28,15 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kTotal = 16 << 20;
 constexpr int64_t kInFlight = 512 << 10;
 constexpr uint64_t kSeed = 7;
-
-void HookFixedStep() {
-  static bool hooked = false;
-  if (hooked) return;
-  hooked = true;
-  engine::Application::Get().AddPhaseHook(engine::FramePhase::FixedUpdate, [] {
-    Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
-  });
-}
 
 // Seconds for our server to send kTotal bytes in `size`-byte KCP messages and take every echo.
 double OurServer(int relay_port, int size) {

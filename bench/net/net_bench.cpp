@@ -19,6 +19,7 @@
 #include <asio.hpp>
 
 #include "bench/net/echo_peer.h"
+#include "bench/net/fixed_step.h"
 #include "bench/support/bench_support.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -125,15 +126,6 @@ class NoFiles : public engine::js::ILoader {
   bool FileExists(const std::string&) override { return false; }
   std::optional<std::string> ReadFile(const std::string&, std::string&) override { return std::nullopt; }
 };
-
-void HookFixedStep() {
-  static bool hooked = false;
-  if (hooked) return;
-  hooked = true;
-  engine::Application::Get().AddPhaseHook(engine::FramePhase::FixedUpdate, [] {
-    Updatable::UpdatableMgr::Inst()->FixedUpdate(engine::Time::fixedDeltaTime);
-  });
-}
 
 void RoundTripSocketServer(benchmark::State& state, bool script) {
   bench::EchoPeer peer;
