@@ -176,6 +176,13 @@ void Layers::Define(int layer, std::string name) {
 
 /* COMPONENTS */
 
+int detail::NextInstanceID() {
+  // Never reset: a script or a sort table may still hold an old id.
+  static int next = 0;
+  return ++next;
+}
+
+Component::Component() : instance_id_(detail::NextInstanceID()) {}
 Component::~Component() = default;
 
 void Behaviour::SetEnabled(bool e) {
@@ -204,7 +211,7 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 /* GAME OBJECTS */
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : instance_id_(detail::NextInstanceID()), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {

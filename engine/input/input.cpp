@@ -84,8 +84,9 @@ void Input::InjectKeyUp(KeyCode key) {
 void Input::BeginFrame() {
   State& s = S();
   // Last frame's ended touches leave; the others rest until reported again.
-  std::erase_if(s.touches,
-                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(s.touches, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
   for (auto& t : s.touches) {
     t.phase = TouchPhase::Stationary;
     t.deltaPosition = {};

@@ -8,7 +8,8 @@ namespace engine {
 
 void Camera::Deserialize(const nlohmann::json& fields) {
   fields_ = fields;
-  if (auto it = fields.find("orthographic"); it != fields.end() && it->is_boolean()) orthographic = it->get<bool>();
+  if (auto it = fields.find("orthographic"); it != fields.end() && it->is_boolean())
+    orthographic = it->get<bool>();
   if (auto it = fields.find("orthographicSize"); it != fields.end() && it->is_number())
     orthographicSize = it->get<float>();
 }

@@ -35,7 +35,8 @@ float CanvasScaler::scaleFactor() const {
   if (uiScaleMode != ScaleMode::ScaleWithScreenSize) return 1;
   double rw = referenceResolution.x, rh = referenceResolution.y;
   if (!(rw > 0) || !(rh > 0) || !std::isfinite(rw) || !std::isfinite(rh)) return 1;
-  double m = std::isfinite(matchWidthOrHeight) ? std::clamp(static_cast<double>(matchWidthOrHeight), 0.0, 1.0) : 0.0;
+  double m =
+      std::isfinite(matchWidthOrHeight) ? std::clamp(static_cast<double>(matchWidthOrHeight), 0.0, 1.0) : 0.0;
   double lw = std::log2(Screen::width() / rw), lh = std::log2(Screen::height() / rh);
   return static_cast<float>(std::pow(2.0, lw + (lh - lw) * m));
 }

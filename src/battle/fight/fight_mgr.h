@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "engine/core/mathf.h"
 #include "engine/core/scene.h"
 #include "engine/tasks/task.h"
+#include "engine/render/rect_transform.h"
 #include "src/content/pools/object_pool.h"
+#include "src/shell/singleton.h"
 #include "src/shell/updatable_mgr.h"
 
 namespace engine {
@@ -23,7 +26,6 @@ class Camera;
 class Canvas;
 class CanvasScaler;
 class Image;
-class RectTransform;
 class SpriteRenderer;
 namespace ui {
 class GObject;
@@ -87,18 +89,13 @@ class FightSceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class FightMgr : public Updatable::IUpdatable, public Updatable::ILateUpdatable {
+class FightMgr : public Singleton<FightMgr>, public Updatable::IUpdatable, public Updatable::ILateUpdatable {
  public:
   static constexpr const char* kScenePath = "Scenes/FightScene";
   static constexpr const char* kLoadedLog = "FightScene 加载完成！";
   static constexpr const char* kUnloadedLog = "<<<<<< 战斗场景卸载完毕！！！ >>>>>>";
   static constexpr const char* kLoadCompleteEvent = "ON_FIGHT_SCENE_LOAD_COMPLETE";
   static constexpr const char* kUnloadCompleteEvent = "ON_FIGHT_SCENE_UNLOAD_COMPLETE";
-
-  /// The manager, created on first use.
-  static FightMgr* Inst();
-  /// Drops the manager (tests; Application::Reset does it).
-  static void ResetInst();
 
   FightMgr();
   ~FightMgr() override;
@@ -110,7 +107,7 @@ class FightMgr : public Updatable::IUpdatable, public Updatable::ILateUpdatable 
   engine::Handle<engine::Camera> MainCamera;
   engine::Handle<engine::RectTransform> MainCameraRect;
   engine::Handle<engine::Image> Background;
-  engine::Handle<engine::Transform> MapStaticScaler;
+  engine::Handle<engine::RectTransform> MapStaticScaler;
   engine::Handle<engine::Transform> MapMarkScaler;
   engine::Handle<engine::Transform> EffectScaler;
   engine::Handle<engine::Transform> DynamicSortScaler;
@@ -131,6 +128,9 @@ class FightMgr : public Updatable::IUpdatable, public Updatable::ILateUpdatable 
   engine::Vector3 CameraPositionScaled;
   bool CameraMoving = false;
   float Scale = 0;
+
+  /// The reference resolution of the main canvas's scaler; (0, 0) without a scene.
+  engine::Vector2 MainCanvasReferenceResolution() const;
 
   /* OPERATIONS */
 
