@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/ui/events.h"
 

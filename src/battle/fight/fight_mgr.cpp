@@ -166,21 +166,28 @@ void FightMgr::FindSceneObjects() {
 
 /* BACKGROUND */
 
+// The background's object, through the component handle (the renderer
+// type is only named here).
+engine::GameObject* FightMgr::BackgroundObject() const {
+  engine::Component* c = engine::Handle<engine::Component>(FightBackground.id()).Get();
+  return c ? c->gameObject() : nullptr;
+}
+
 void FightMgr::CacheBackgroundOffset() {
   auto* camera = MainCamera.Get();
-  auto* bg = FightBackground.Get();
+  auto* bg = BackgroundObject();
   if (!camera || !bg) return;
-  _fightBackgroundFollowOffset = bg->gameObject()->position() - camera->gameObject()->position();
+  _fightBackgroundFollowOffset = bg->position() - camera->gameObject()->position();
   _fightBackgroundOffsetCached = true;
 }
 
 void FightMgr::PlaceBackground() {
   auto* camera = MainCamera.Get();
-  auto* bg = FightBackground.Get();
+  auto* bg = BackgroundObject();
   if (!camera || !bg) return;
   if (!_fightBackgroundOffsetCached) CacheBackgroundOffset();
-  bg->gameObject()->SetPosition(camera->gameObject()->position() + _fightBackgroundFollowOffset +
-                                Vector3{_fightBackgroundExtraOffset.x, _fightBackgroundExtraOffset.y, 0});
+  bg->SetPosition(camera->gameObject()->position() + _fightBackgroundFollowOffset +
+                  Vector3{_fightBackgroundExtraOffset.x, _fightBackgroundExtraOffset.y, 0});
 }
 
 engine::Task<bool> FightMgr::SetFightBackground(std::string path) {

@@ -189,6 +189,7 @@ class FightMgr : public Singleton<FightMgr>, public Updatable::IUpdatable, publi
   engine::Task<void> RunDispose();
   void OnSceneReady();
   void FindSceneObjects();
+  engine::GameObject* BackgroundObject() const;
   void CacheBackgroundOffset();
   void PlaceBackground();
   void ClearSortList();
