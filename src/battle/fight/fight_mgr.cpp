@@ -10,6 +10,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tasks/scene_unload.h"
 #include "engine/ui/gobject.h"
 #include "src/battle/fight/fight_input_mgr.h"
@@ -18,10 +19,6 @@
 #include "src/content/pools/game_object_pool.h"
 #include "src/shell/event_center.h"
 
-#if __has_include("engine/render/sprite_renderer.h")
-#include "engine/render/sprite_renderer.h"
-#define FIGHT_HAS_SPRITE_RENDERER 1
-#endif
 
 using engine::Vector2;
 using engine::Vector3;
@@ -152,9 +149,7 @@ void FightMgr::FindSceneObjects() {
   MainCamera = camera->GetComponent<engine::Camera>();
   MainCameraRect = camera->GetComponent<engine::RectTransform>();
   engine::GameObject* background = find("MainCanvas/Camera/FightCamera/FightBackground");
-#ifdef FIGHT_HAS_SPRITE_RENDERER
   FightBackground = background->GetComponent<engine::SpriteRenderer>();
-#endif
   background->SetActive(false);
   MapStaticScaler = find("MainCanvas/MapStaticCanvas/Scaler")->GetComponent<engine::RectTransform>();
   MapMarkScaler = find("MainCanvas/DynamicCanvas/MapMarkScaler")->transform();
@@ -191,7 +186,6 @@ void FightMgr::PlaceBackground() {
 }
 
 engine::Task<bool> FightMgr::SetFightBackground(std::string path) {
-#ifdef FIGHT_HAS_SPRITE_RENDERER
   auto hide = [this] {
     if (auto* bg = FightBackground.Get()) {
       bg->SetSprite(nullptr);
@@ -216,10 +210,6 @@ engine::Task<bool> FightMgr::SetFightBackground(std::string path) {
   bg->gameObject()->SetActive(true);
   PlaceBackground();
   co_return true;
-#else
-  (void)path;
-  co_return false;
-#endif
 }
 
 engine::Task<bool> FightMgr::SetFightBackground(std::string path, float offsetX, float offsetY) {
