@@ -19,7 +19,6 @@
 #include "src/content/pools/game_object_pool.h"
 #include "src/shell/event_center.h"
 
-
 using engine::Vector2;
 using engine::Vector3;
 
@@ -322,7 +321,11 @@ void FightMgr::AddToDynamicSortLayer(engine::Transform* transform, int type, int
   _sortList.push_back(std::move(info));
 }
 
-bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicSortDisplayObjectInfo& b) {
+namespace {
+
+// The order on any record-like value with the sort's fields.
+template <class R>
+bool Before(const R& a, const R& b) {
   int ga = Group(a.type), gb = Group(b.type);
   if (ga != gb) return ga < gb;
   if (ga == 2 && a.cellIndex != b.cellIndex) return a.cellIndex < b.cellIndex;
@@ -335,6 +338,12 @@ bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicS
     if (a.type != b.type) return a.type < b.type;
   }
   return a.instanceID < b.instanceID;
+}
+
+}  // namespace
+
+bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicSortDisplayObjectInfo& b) {
+  return Before(a, b);
 }
 
 void FightMgr::SortDisplayObjects() {
@@ -355,14 +364,28 @@ void FightMgr::SortDisplayObjects() {
       info->position.y = info->sortY;
     info->lastInstanceID = t->GetInstanceID();
   }
-  std::sort(_sortList.begin(), _sortList.end(),
-            [](const auto& a, const auto& b) { return SortsBefore(*a, *b); });
+  // Sorted as compact keys beside their list positions: the records
+  // themselves are scattered in memory.
+  _sortKeys.clear();
+  for (size_t i = 0; i < _sortList.size(); ++i) {
+    const auto& r = *_sortList[i];
+    _sortKeys.push_back({r.type, r.cellIndex, r.position, r.instanceID, static_cast<uint32_t>(i)});
+  }
+  std::sort(_sortKeys.begin(), _sortKeys.end(),
+            [](const SortKey& a, const SortKey& b) { return Before(a, b); });
+  _sortScratch.clear();
+  for (const SortKey& k : _sortKeys) _sortScratch.push_back(std::move(_sortList[k.slot]));
+  _sortList.swap(_sortScratch);
   _tempInt2 = 0;
   for (size_t i = 0; i < _sortList.size(); ++i) {
     auto& info = _sortList[i];
     engine::GameObject* go = info->transform->gameObject();
     _tempInt = info->type == DynamicSortDisplayObjectType::Floor ? _tempInt2++ : static_cast<int>(i);
-    if (go->GetSiblingIndex() != _tempInt) go->SetSiblingIndex(_tempInt);
+    // The child at the target index tells whether the object is there
+    // already, without a search of its siblings.
+    engine::GameObject* parent = go->parent();
+    if (parent ? parent->GetChild(_tempInt) != go : go->GetSiblingIndex() != _tempInt)
+      go->SetSiblingIndex(_tempInt);
     info->lastSiblingIndex = _tempInt;
   }
 }
