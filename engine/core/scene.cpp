@@ -36,6 +36,8 @@ struct World {
   int callback_depth = 0;
   std::string active_scene;
   std::vector<std::string> loaded_scenes;
+  // Root objects each loaded scene built, for its unload.
+  std::vector<std::pair<std::string, std::vector<ObjectId>>> scene_roots;
 };
 
 World& W() {
@@ -70,7 +72,7 @@ void UnregisterSlot(ObjectId id) {
 }
 
 struct LayerTable {
-  std::string names[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+  std::string names[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "UGUI"};
 };
 LayerTable& LT() {
   static LayerTable t;
@@ -664,9 +666,35 @@ void SceneManager::LoadScene(const std::string& name, const SceneDocument& doc, 
       if (detail::ResolveObject(r->id_) && !r->dont_destroy_) GameObject::Destroy(r);
     w.active_scene = name;
     w.loaded_scenes.clear();
+    w.scene_roots.clear();
   }
   w.loaded_scenes.push_back(name);
-  for (auto& n : doc.json["objects"]) InstantiateNode(n, nullptr);
+  std::vector<ObjectId> roots;
+  for (auto& n : doc.json["objects"])
+    if (GameObject* go = InstantiateNode(n, nullptr)) roots.push_back(go->id());
+  w.scene_roots.emplace_back(name, std::move(roots));
+}
+
+bool SceneManager::UnloadScene(const std::string& name) {
+  World& w = W();
+  auto it = std::find(w.loaded_scenes.begin(), w.loaded_scenes.end(), name);
+  if (it == w.loaded_scenes.end()) return false;
+  w.loaded_scenes.erase(it);
+  std::vector<ObjectId> roots;
+  for (auto r = w.scene_roots.begin(); r != w.scene_roots.end(); ++r)
+    if (r->first == name) {
+      roots = std::move(r->second);
+      w.scene_roots.erase(r);
+      break;
+    }
+  if (name == w.active_scene) w.active_scene = w.loaded_scenes.empty() ? "" : w.loaded_scenes.front();
+  // Objects moved out of the scene (under another root, or kept across
+  // loads) are no longer its own.
+  for (ObjectId id : roots) {
+    GameObject* go = detail::ResolveObject(id);
+    if (go && !go->parent() && !go->dontDestroyOnLoad()) GameObject::Destroy(go);
+  }
+  return true;
 }
 
 const std::string& SceneManager::ActiveSceneName() { return W().active_scene; }

@@ -74,7 +74,7 @@ class Handle {
 
 struct Layers {
   /// Layer number for a name, -1 when unknown. Built-ins: Default 0,
-  /// TransparentFX 1, Ignore Raycast 2, Water 4, UI 5.
+  /// TransparentFX 1, Ignore Raycast 2, Water 4, UI 5, UGUI 8.
   static int NameToLayer(std::string_view name);
   static std::string LayerToName(int layer);
   /// Defines a project layer (8..31).
@@ -389,6 +389,11 @@ class SceneManager {
   static const std::string& ActiveSceneName();
   /// Names of the scenes loaded (active first, then additive ones).
   static std::vector<std::string> LoadedScenes();
+  /// Destroys the root objects the scene of that name built (those still
+  /// at the root and not kept across loads) and forgets the scene; false
+  /// when no such scene is loaded. The awaitable form is in
+  /// engine/tasks/scene_unload.h.
+  static bool UnloadScene(const std::string& name);
 };
 
 template <class T>
