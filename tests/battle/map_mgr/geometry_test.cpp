@@ -29,7 +29,10 @@ TEST_F(GeometryTest, FourByThree) {
   struct {
     int x, y;
     Vector2 centre;
-  } centres[] = {{0, 0, {0, -50}}, {1, 0, {86.60254f, -100}}, {0, 1, {-86.60254f, -100}}, {1, 1, {0, -150}},
+  } centres[] = {{0, 0, {0, -50}},
+                 {1, 0, {86.60254f, -100}},
+                 {0, 1, {-86.60254f, -100}},
+                 {1, 1, {0, -150}},
                  {2, -1, {173.20508f, -150}}};  // a negative y counts as 0
   for (auto& c : centres) ExpectNear(m->CalcPositionByXY(c.x, c.y), c.centre, "centre");
   ExpectNear(m->CalcPositionByXY(2, -1), m->CalcPositionByXY(2, 0), "negative y");
@@ -62,8 +65,8 @@ TEST_F(GeometryTest, EveryCentreFindsItsCell) {
     const char* name;
     int sx, sy;
     float angle, ox, oy;
-  } cases[] = {{"plain", 4, 3, 0, 0, 0},   {"rotated", 6, 6, 30, 300, 200}, {"moved", 5, 2, 0, -40, 70},
-               {"row", 4, 1, 0, 0, 0},     {"column", 1, 3, 0, 0, 0},       {"single", 1, 1, 0, 0, 0},
+  } cases[] = {{"plain", 4, 3, 0, 0, 0},    {"rotated", 6, 6, 30, 300, 200}, {"moved", 5, 2, 0, -40, 70},
+               {"row", 4, 1, 0, 0, 0},      {"column", 1, 3, 0, 0, 0},       {"single", 1, 1, 0, 0, 0},
                {"quarter", 3, 3, 90, 10, 0}};
   for (auto& c : cases)
     dir_.Write(std::string("Map/") + c.name + ".json", MapJson(c.sx, c.sy, 100, -30, c.angle, c.ox, c.oy));
@@ -146,7 +149,8 @@ TEST(MapUtilityTest, Statics) {
   const auto& names = MapUtility::CellTypeNameEN();
   std::vector<std::string> order;
   for (auto& [t, n] : names) order.push_back(std::to_string(static_cast<int>(t)) + n);
-  EXPECT_EQ(order, (std::vector<std::string>{"1Floor", "2Ornament", "3Monster", "4Npc", "5Trap", "6Carpet", "7Mist"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"1Floor", "2Ornament", "3Monster", "4Npc", "5Trap", "6Carpet",
+                                             "7Mist"}));
   EXPECT_EQ(MapUtility::GetCellTypeTotalNumber(), 7);
   EXPECT_EQ(MapUtility::GetCellTypeNameEN(EditorCellType::Carpet), "Carpet");
   EXPECT_THROW(MapUtility::GetCellTypeNameEN(EditorCellType::None), std::out_of_range);

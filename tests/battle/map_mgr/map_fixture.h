@@ -23,8 +23,8 @@
 namespace map_test {
 
 /// A map file. cells: the JSON of CellList.
-inline std::string MapJson(int sx, int sy, float cs = 100, float re = -30, float angle = 0, float ox = 0, float oy = 0,
-                           const std::string& cells = "[]") {
+inline std::string MapJson(int sx, int sy, float cs = 100, float re = -30, float angle = 0, float ox = 0,
+                           float oy = 0, const std::string& cells = "[]") {
   return "{\"Name\": \"t\", \"Origin\": {\"x\": " + std::to_string(ox) + ", \"y\": " + std::to_string(oy) +
          "}, \"Angle\": " + std::to_string(angle) + ", \"RotationEuler\": " + std::to_string(re) +
          ", \"CellSize\": " + std::to_string(cs) + ", \"SizeX\": " + std::to_string(sx) +
@@ -42,8 +42,8 @@ struct Row {
 inline void SetRows(const std::vector<Row>& rows) {
   config_test::Rows cells;
   for (const auto& r : rows)
-    cells.push_back({std::to_string(r.key), std::to_string(r.key), std::to_string(static_cast<int>(r.type)), r.icon,
-                     r.atlas, "1", "1", "0", r.isImg ? "true" : "false"});
+    cells.push_back({std::to_string(r.key), std::to_string(r.key), std::to_string(static_cast<int>(r.type)),
+                     r.icon, r.atlas, "1", "1", "0", r.isImg ? "true" : "false"});
   ConfigMgr::Parse_Unpacked(config_test::Text({{9, config_test::Lines(cells)}}));
 }
 
@@ -60,7 +60,8 @@ class MapFixture : public test_support::WorldFixture {
     auto* fight = FightMgr::Inst();
     fight->MainCanvasScaler = engine::Handle<engine::CanvasScaler>(scaler_);
     fight->MainCameraRect = engine::Handle<engine::RectTransform>(cam->AddComponent<engine::RectTransform>());
-    fight->MapStaticScaler = engine::Handle<engine::RectTransform>(container->AddComponent<engine::RectTransform>());
+    fight->MapStaticScaler =
+        engine::Handle<engine::RectTransform>(container->AddComponent<engine::RectTransform>());
     fight->Scale = 1;
     log_id_ = engine::AddLogCallback([this](const engine::LogEntry& e) {
       if (e.type == engine::LogType::Error) errors_.push_back(e.text);
