@@ -47,6 +47,11 @@ inline void SetRows(const std::vector<Row>& rows) {
   ConfigMgr::Parse_Unpacked(config_test::Text({{9, config_test::Lines(cells)}}));
 }
 
+inline void ExpectNear(engine::Vector2 a, engine::Vector2 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-3);
+  EXPECT_NEAR(a.y, b.y, 1e-3);
+}
+
 class MapFixture : public test_support::WorldFixture {
  protected:
   void SetUp() override {
