@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/mathf.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/mathf.h"

@@ -465,13 +465,17 @@ std::vector<int> MapMgr::WindowIndices(int64_t c, int64_t rows, int64_t cols, in
   int64_t i1 = std::min<int64_t>(rows - 1, FloorDiv(hi - start, down));
   // Rows whose columns span the whole map repeat with the residue of h_i mod d;
   // past the first of each residue they add only repeats, so they are left out.
-  std::set<int64_t> interiorSeen;
+  // Interior rows (their columns span the whole map) repeat with the residue
+  // of h_i mod d, whose period is at most d rows: past the first d of them
+  // they add only repeats, so the walk jumps to the last interior row.
+  int64_t interiorEnd = d > 0 ? FloorDiv(spread - 1 - start, down) : 0;
+  int64_t interiorRows = 0;
   for (int64_t i = i0; i <= i1; ++i) {
     int64_t h0 = start + i * down;
     if (d > 0) {
-      if (h0 - spread <= -1 && h0 >= n - 1) {
-        int64_t r = ((h0 % d) + d) % d;
-        if (!interiorSeen.insert(r).second) continue;
+      if (h0 - spread <= -1 && h0 >= n - 1 && ++interiorRows > d) {
+        if (interiorEnd > i) i = interiorEnd;
+        continue;
       }
       int64_t j0 = std::max<int64_t>(0, CeilDiv(h0 - (n - 1), d));
       int64_t j1 = std::min<int64_t>(cols - 1, FloorDiv(h0 + 1, d));
