@@ -8,6 +8,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "src/battle/fight/fight_input_mgr.h"
 #include "src/battle/fight/fight_mgr.h"
+#include "src/battle/map/map_mgr.h"
+#include "engine/input/input.h"
 #include "tests/battle/fight/fight_test_util.h"
 #include "tests/engine/assets/content_fixture.h"
 #include "tests/support/world_fixture.h"
@@ -30,12 +32,18 @@ class FightSceneTest : public test_support::WorldFixture {
   }
   void Pack(const std::string& scene) {
     dir_.Write("Scenes/FightScene.scene", scene);
+    // 4 x 3 cells of 100, turned -30 degrees, the origin at the container's.
+    dir_.Write(
+        "Map/Grid.json",
+        R"({"Name": "g", "Origin": {"x": 0, "y": 0}, "Angle": 0, "RotationEuler": -30, "CellSize": 100,)"
+        R"( "SizeX": 4, "SizeY": 3, "CellList": []})");
     dir_.Png("Background/Sky.png", 64, 32);
     ASSERT_EQ(dir_.Pack(), 0);
     content_test::OpenOffline(dir_.out());
   }
   void TearDown() override {
     events_.reset();
+    MapMgr::ResetInst();
     WorldFixture::TearDown();
   }
   static void Frames(int n) {
@@ -130,6 +138,51 @@ TEST_F(FightSceneTest, BackgroundFollowsTheCamera) {
   EXPECT_FALSE(missing.Result());
   EXPECT_EQ(bg->sprite(), nullptr);
   EXPECT_FALSE(bg->gameObject()->activeSelf());
+  mgr().Dispose();
+  Frames(3);
+}
+
+TEST_F(FightSceneTest, TapsOnTheLoadedMapGiveTheCellUnderEachPosition) {
+  Pack(SampleScene());
+  fight_test::EventLog taps({"ClickCellDown", "ClickCellUp", "LongTapCell"});
+  mgr().Init();
+  Frames(3);
+  ASSERT_TRUE(mgr().FightSceneIsExist);
+  mgr().SetScale(1, true);
+  auto load = MapMgr::Inst()->Init("Grid", 0, 1, 1);
+  Frames(10);
+  ASSERT_TRUE(load.IsCompleted());
+  ASSERT_TRUE(load.Result());
+  // The camera sits on the container's origin, a world unit per pixel:
+  // container point (x, y) is screen (540 + x, 960 + y).
+  using engine::Input;
+  struct Row {
+    engine::Vector2 press, release;
+    std::vector<std::string> events;
+  };
+  const Row rows[] = {
+      {{540, 900}, {540, 900}, {"ClickCellDown 0", "ClickCellUp 0"}},
+      {{540, 859}, {540, 970}, {"ClickCellDown 5", "ClickCellUp -1"}},
+      {{626.6f, 611}, {626.6f, 609}, {"ClickCellDown 11", "ClickCellUp -1"}},
+  };
+  for (const auto& r : rows) {
+    taps.lines.clear();
+    Input::InjectTouchDown(0, r.press);
+    Frames(1);
+    Input::InjectTouchMove(0, r.release);
+    Input::InjectTouchUp(0);
+    Frames(2);
+    EXPECT_EQ(taps.lines, r.events);
+  }
+  EXPECT_NEAR(FightInputMgr::Inst()->convertedPosition().x, 86.6f, 1e-3);
+  // Held still: a long press on the cell under the finger.
+  taps.lines.clear();
+  Input::InjectTouchDown(0, {540, 900});
+  Frames(40);
+  Input::InjectTouchUp(0);
+  Frames(2);
+  EXPECT_EQ(taps.lines, (std::vector<std::string>{"ClickCellDown 0", "LongTapCell 0"}));
+  MapMgr::Inst()->Dispose();
   mgr().Dispose();
   Frames(3);
 }
