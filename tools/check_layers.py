@@ -31,10 +31,16 @@ def project_path(root, file_dir, name):
     return None
 
 
+# Sub-folders built into one library because they call each other: one
+# subsystem for the cycle check.
+JOINED = {"battle/map": "battle/map+fight", "battle/fight": "battle/map+fight"}
+
+
 def subsystem(path):
     """src/a/b/x.h -> 'a/b'; src/a/x.h -> 'a'."""
     parts = path.split("/")[1:-1]
-    return "/".join(parts[:2]) if parts else ""
+    name = "/".join(parts[:2]) if parts else ""
+    return JOINED.get(name, name)
 
 
 def scan(root):
