@@ -51,8 +51,9 @@ void PackOnce() {
   std::system((q + CLIENT_PYTHON + q + " " + q + CLIENT_MAKE_MEDIA + q + " png " + q +
                (kDir / "src/Cell/g.png").string() + q + " 64 32")
                   .c_str());
-  std::system((q + CLIENT_PYTHON + q + " " + q + CLIENT_PACKER + q + " --source " + q + (kDir / "src").string() +
-               q + " --out " + q + (kDir / "out").string() + q + " --version 1 > /dev/null")
+  std::system((q + CLIENT_PYTHON + q + " " + q + CLIENT_PACKER + q + " --source " + q +
+               (kDir / "src").string() + q + " --out " + q + (kDir / "out").string() + q +
+               " --version 1 > /dev/null")
                   .c_str());
 }
 
@@ -67,7 +68,9 @@ struct World {
     ip.buildinRoot = (kDir / "out").string();
     p->Initialize(ip);
     engine::Assets::SetDefaultPackage(p);
-    ConfigMgr::Parse_Unpacked(std::string(9, '#') + "1\r\n1\r\n1\r\ng\r\n\r\n1\r\n1\r\n0\r\ntrue\r\n###1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
+    ConfigMgr::Parse_Unpacked(
+        std::string(9, '#') +
+        "1\r\n1\r\n1\r\ng\r\n\r\n1\r\n1\r\n0\r\ntrue\r\n###1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
     auto* canvas = engine::GameObject::Create("MainCanvas");
     auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
     scaler->referenceResolution = {2771, 1600};
@@ -115,6 +118,20 @@ void BM_WindowStep(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(m->MapCellDict.size());
 }
 BENCHMARK(BM_WindowStep)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The fight scene's depth sort that ends every window update, alone: the
+// window's floors are registered with it.
+void BM_SortAfterStep(benchmark::State& state) {
+  World w(static_cast<int>(state.range(0)));
+  if (!w.ok) return state.SkipWithError("map did not load");
+  auto* m = MapMgr::Inst();
+  int mid = w.side / 2;
+  w.Centre(mid, mid);
+  m->TryDynamicUpdate(false);
+  for (auto _ : state) FightMgr::Inst()->SortDisplayObjects();
+  state.counters["records"] = static_cast<double>(FightMgr::Inst()->sortList().size());
+}
+BENCHMARK(BM_SortAfterStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowTeleport(benchmark::State& state) {
   World w(static_cast<int>(state.range(0)));
