@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/ui/events.h"
 

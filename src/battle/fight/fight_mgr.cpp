@@ -10,6 +10,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tasks/scene_unload.h"
 #include "engine/ui/gobject.h"
 #include "src/battle/fight/fight_input_mgr.h"
@@ -17,11 +18,6 @@
 #include "src/content/assets/asset_mgr.h"
 #include "src/content/pools/game_object_pool.h"
 #include "src/shell/event_center.h"
-
-#if __has_include("engine/render/sprite_renderer.h")
-#include "engine/render/sprite_renderer.h"
-#define FIGHT_HAS_SPRITE_RENDERER 1
-#endif
 
 using engine::Vector2;
 using engine::Vector3;
@@ -152,9 +148,7 @@ void FightMgr::FindSceneObjects() {
   MainCamera = camera->GetComponent<engine::Camera>();
   MainCameraRect = camera->GetComponent<engine::RectTransform>();
   engine::GameObject* background = find("MainCanvas/Camera/FightCamera/FightBackground");
-#ifdef FIGHT_HAS_SPRITE_RENDERER
   FightBackground = background->GetComponent<engine::SpriteRenderer>();
-#endif
   background->SetActive(false);
   MapStaticScaler = find("MainCanvas/MapStaticCanvas/Scaler")->GetComponent<engine::RectTransform>();
   MapMarkScaler = find("MainCanvas/DynamicCanvas/MapMarkScaler")->transform();
@@ -166,25 +160,31 @@ void FightMgr::FindSceneObjects() {
 
 /* BACKGROUND */
 
+// The background's object, through the component handle (the renderer
+// type is only named here).
+engine::GameObject* FightMgr::BackgroundObject() const {
+  engine::Component* c = engine::Handle<engine::Component>(FightBackground.id()).Get();
+  return c ? c->gameObject() : nullptr;
+}
+
 void FightMgr::CacheBackgroundOffset() {
   auto* camera = MainCamera.Get();
-  auto* bg = FightBackground.Get();
+  auto* bg = BackgroundObject();
   if (!camera || !bg) return;
-  _fightBackgroundFollowOffset = bg->gameObject()->position() - camera->gameObject()->position();
+  _fightBackgroundFollowOffset = bg->position() - camera->gameObject()->position();
   _fightBackgroundOffsetCached = true;
 }
 
 void FightMgr::PlaceBackground() {
   auto* camera = MainCamera.Get();
-  auto* bg = FightBackground.Get();
+  auto* bg = BackgroundObject();
   if (!camera || !bg) return;
   if (!_fightBackgroundOffsetCached) CacheBackgroundOffset();
-  bg->gameObject()->SetPosition(camera->gameObject()->position() + _fightBackgroundFollowOffset +
-                                Vector3{_fightBackgroundExtraOffset.x, _fightBackgroundExtraOffset.y, 0});
+  bg->SetPosition(camera->gameObject()->position() + _fightBackgroundFollowOffset +
+                  Vector3{_fightBackgroundExtraOffset.x, _fightBackgroundExtraOffset.y, 0});
 }
 
 engine::Task<bool> FightMgr::SetFightBackground(std::string path) {
-#ifdef FIGHT_HAS_SPRITE_RENDERER
   auto hide = [this] {
     if (auto* bg = FightBackground.Get()) {
       bg->SetSprite(nullptr);
@@ -209,10 +209,6 @@ engine::Task<bool> FightMgr::SetFightBackground(std::string path) {
   bg->gameObject()->SetActive(true);
   PlaceBackground();
   co_return true;
-#else
-  (void)path;
-  co_return false;
-#endif
 }
 
 engine::Task<bool> FightMgr::SetFightBackground(std::string path, float offsetX, float offsetY) {
@@ -325,7 +321,11 @@ void FightMgr::AddToDynamicSortLayer(engine::Transform* transform, int type, int
   _sortList.push_back(std::move(info));
 }
 
-bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicSortDisplayObjectInfo& b) {
+namespace {
+
+// The order on any record-like value with the sort's fields.
+template <class R>
+bool Before(const R& a, const R& b) {
   int ga = Group(a.type), gb = Group(b.type);
   if (ga != gb) return ga < gb;
   if (ga == 2 && a.cellIndex != b.cellIndex) return a.cellIndex < b.cellIndex;
@@ -338,6 +338,12 @@ bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicS
     if (a.type != b.type) return a.type < b.type;
   }
   return a.instanceID < b.instanceID;
+}
+
+}  // namespace
+
+bool FightMgr::SortsBefore(const DynamicSortDisplayObjectInfo& a, const DynamicSortDisplayObjectInfo& b) {
+  return Before(a, b);
 }
 
 void FightMgr::SortDisplayObjects() {
@@ -358,14 +364,28 @@ void FightMgr::SortDisplayObjects() {
       info->position.y = info->sortY;
     info->lastInstanceID = t->GetInstanceID();
   }
-  std::sort(_sortList.begin(), _sortList.end(),
-            [](const auto& a, const auto& b) { return SortsBefore(*a, *b); });
+  // Sorted as compact keys beside their list positions: the records
+  // themselves are scattered in memory.
+  _sortKeys.clear();
+  for (size_t i = 0; i < _sortList.size(); ++i) {
+    const auto& r = *_sortList[i];
+    _sortKeys.push_back({r.type, r.cellIndex, r.position, r.instanceID, static_cast<uint32_t>(i)});
+  }
+  std::sort(_sortKeys.begin(), _sortKeys.end(),
+            [](const SortKey& a, const SortKey& b) { return Before(a, b); });
+  _sortScratch.clear();
+  for (const SortKey& k : _sortKeys) _sortScratch.push_back(std::move(_sortList[k.slot]));
+  _sortList.swap(_sortScratch);
   _tempInt2 = 0;
   for (size_t i = 0; i < _sortList.size(); ++i) {
     auto& info = _sortList[i];
     engine::GameObject* go = info->transform->gameObject();
     _tempInt = info->type == DynamicSortDisplayObjectType::Floor ? _tempInt2++ : static_cast<int>(i);
-    if (go->GetSiblingIndex() != _tempInt) go->SetSiblingIndex(_tempInt);
+    // The child at the target index tells whether the object is there
+    // already, without a search of its siblings.
+    engine::GameObject* parent = go->parent();
+    if (parent ? parent->GetChild(_tempInt) != go : go->GetSiblingIndex() != _tempInt)
+      go->SetSiblingIndex(_tempInt);
     info->lastSiblingIndex = _tempInt;
   }
 }

@@ -189,6 +189,7 @@ class FightMgr : public Singleton<FightMgr>, public Updatable::IUpdatable, publi
   engine::Task<void> RunDispose();
   void OnSceneReady();
   void FindSceneObjects();
+  engine::GameObject* BackgroundObject() const;
   void CacheBackgroundOffset();
   void PlaceBackground();
   void ClearSortList();
@@ -201,6 +202,15 @@ class FightMgr : public Singleton<FightMgr>, public Updatable::IUpdatable, publi
   int _dynamicSortDisplayObjectSkillEffectTypeInt =
       static_cast<int>(DynamicSortDisplayObjectType::SkillEffect);
   std::shared_ptr<DynamicSortDisplayObjectInfo> _tempDynamicSortDisplayObjectInfo;
+  struct SortKey {
+    DynamicSortDisplayObjectType type;
+    int cellIndex;
+    engine::Vector3 position;
+    int instanceID;
+    uint32_t slot;
+  };
+  std::vector<SortKey> _sortKeys;
+  std::vector<std::shared_ptr<DynamicSortDisplayObjectInfo>> _sortScratch;
 
   std::vector<std::shared_ptr<FairyGUIObjectFollowInfo>> _fairyGUIFollowList;
   std::unordered_map<int, bool> _fairyGUIFollowAttachedDict;
