@@ -99,16 +99,29 @@ int MapMgr::GetBaseCellIndex(int cellIndex) const {
 
 MapMgr::Points MapMgr::CellPoints(int x, int y) const {
   const auto& m = Map();
-  Vector2 ex = Rotated({m.CellSize, 0}, m.RotationEuler);
-  Vector2 ey = Rotated({m.CellSize, 0}, std::fabs(m.RotationEuler) + 180);
-  Vector2 t = m.Origin + ex * static_cast<float>(x) + ey * static_cast<float>(y);
+  // The axis steps and the turn by Angle, with the sines computed once per
+  // map; the arithmetic is that of Vector2Rotate.
+  if (axes_for_ != current_.get()) {
+    axes_.ex = Rotated({m.CellSize, 0}, m.RotationEuler);
+    axes_.ey = Rotated({m.CellSize, 0}, std::fabs(m.RotationEuler) + 180);
+    float rad = m.Angle * 0.01745329f;
+    axes_.cosA = std::cos(rad);
+    axes_.sinA = std::sin(rad);
+    axes_.origin = m.Origin;
+    axes_for_ = current_.get();
+  }
+  const Axes& a = axes_;
+  auto turn = [&a](Vector2 v) -> Vector2 {
+    return {a.cosA * v.x - a.sinA * v.y, a.sinA * v.x + a.cosA * v.y};
+  };
+  Vector2 t = a.origin + a.ex * static_cast<float>(x) + a.ey * static_cast<float>(y);
   Vector2 c = t - Vector2{0, v_half_};
   Points p;
-  p.top = Rotated(t, m.Angle);
-  p.center = Rotated(c, m.Angle);
-  p.bottom = Rotated(c - Vector2{0, v_half_}, m.Angle);
-  p.left = Rotated(c - Vector2{h_half_, 0}, m.Angle);
-  p.right = Rotated(c + Vector2{h_half_, 0}, m.Angle);
+  p.top = turn(t);
+  p.center = turn(c);
+  p.bottom = turn(c - Vector2{0, v_half_});
+  p.left = turn(c - Vector2{h_half_, 0});
+  p.right = turn(c + Vector2{h_half_, 0});
   return p;
 }
 
@@ -268,6 +281,7 @@ engine::Task<bool> MapMgr::Init(std::string path, float minProgress, float maxPr
     throw GameConfig::MapDataError("MapMgr.Init: " + location + " has too many cells (" +
                                    std::to_string(cells) + ")");
   current_ = MapUtility::UnpackMapConfigIntoNew(source);
+  axes_for_ = nullptr;
   const auto& m = *current_;
 
   SetProgress(progress_ + total * ConfigLoadProgressRate);
@@ -431,6 +445,7 @@ void MapMgr::Dispose() {
   if (auto* t = temp_rt_.Get()) engine::GameObject::Destroy(t->gameObject());
   temp_rt_ = nullptr;
   current_ = nullptr;
+  axes_for_ = nullptr;
 }
 
 /* WINDOW */
@@ -513,6 +528,7 @@ void MapMgr::TryDynamicUpdate(bool force) {
   if (!_inited || !current_) return;
   int c = CalcScreenCenterIndex();
   if (!force && c == _lastDynamicIndex) return;
+  axes_for_ = nullptr;  // the script may have changed the map record since
   CalcInScreenCellIndexs(c);
   const auto& m = *current_;
   const auto* table = ConfigMgr::EditorBaseConfig();
@@ -564,11 +580,10 @@ void MapMgr::TryDynamicUpdate(bool force) {
     SetCellTypeByDictDisplayOnlySync(k, *content, *record->ContentFlip, *record->ContentOffset, 0, cell);
   }
   if (_lastDynamicIndexs) {
-    std::set<int> now(win.begin(), win.end());
     const auto& last = *_lastDynamicIndexs;
     for (size_t pos = last.size(); pos-- > 0;) {
       int k = last[pos];
-      if (now.count(k)) continue;
+      if (std::binary_search(win.begin(), win.end(), k)) continue;
       // Only window cells are pooled; an index listed twice is pooled once.
       auto f = MapCellDict.find(k);
       if (f == MapCellDict.end()) continue;

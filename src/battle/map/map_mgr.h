@@ -141,6 +141,12 @@ class MapMgr : public Singleton<MapMgr> {
   void CacheCellSpriteSync(int key);
 
   GameConfig::Ref<GameConfig::MapConfig> current_;
+  struct Axes {
+    engine::Vector2 ex, ey, origin;
+    float cosA = 1, sinA = 0;
+  };
+  mutable Axes axes_;
+  mutable const GameConfig::MapConfig* axes_for_ = nullptr;
   int repeat_x_ = 1, base_size_x_ = 0, map_size_x_ = 0, map_size_y_ = 0, cell_total_num_ = 0;
   float v_half_ = 0, h_half_ = 0, v_len_ = 0, h_len_ = 0;
   engine::Handle<engine::RectTransform> container_;
