@@ -1,7 +1,7 @@
 // Native helpers of the fight script test: the sample content as a real
 // package, the registry ticked by the frame loop (the start-up behaviours'
 // job in the client), touches and keys injected through the engine's
-// input, and map values the script test positions its taps with.
+// input, and the camera's place.
 #include <filesystem>
 #include <memory>
 
@@ -10,7 +10,6 @@
 #include "engine/js/bindings.h"
 #include "engine/render/camera.h"
 #include "src/battle/fight/fight_mgr.h"
-#include "src/battle/map/map_mgr.h"
 #include "src/config/config_mgr.h"
 #include "src/config/config_utility.h"
 #include "src/shell/updatable_mgr.h"
@@ -53,11 +52,6 @@ ENGINE_JS_CLASS(FightTestProbe, "FightTestProbe") {
   c.StaticMethod("TouchMove", [](float x, float y) { engine::Input::InjectTouchMove(0, {x, y}); });
   c.StaticMethod("TouchUp", []() { engine::Input::InjectTouchUp(0); });
   c.StaticMethod("EscapeUp", []() { engine::Input::InjectKeyUp(engine::KeyCode::Escape); });
-  c.StaticMethod("LoadMap", [](const std::string& name) { return MapMgr::Inst()->Init(name, 0, 1, 1); });
-  c.StaticMethod("CellWorld", [](int i) { return MapMgr::Inst()->GetWorldPositionByIndex(i); });
-  c.StaticMethod("CellPosition", [](int i) { return MapMgr::Inst()->GetPositionByIndex(i); });
-  c.StaticMethod("InWindow", [](int i) { return MapMgr::Inst()->InDynamicCellIndexs(i); });
-  c.StaticMethod("CellCount", []() { return MapMgr::Inst()->cellTotalNum(); });
   c.StaticMethod("CameraLocal", []() -> engine::Vector3 {
     auto* cam = FightMgr::Inst()->MainCamera.Get();
     return cam ? cam->gameObject()->localPosition() : engine::Vector3{};

@@ -1,7 +1,7 @@
 // The fight scene from the script: the sample scene and map (static, then
 // dynamic), the camera moved, and taps injected through the engine's input
 // reaching the script as cell events.
-const { FightMgr, InputMgr, EventCenter, FightTestProbe: Probe } = CS;
+const { FightMgr, InputMgr, MapMgr, EventCenter, FightTestProbe: Probe } = CS;
 
 const seen = [];
 const target = { name: "fight script test" };
@@ -15,7 +15,7 @@ async function until(cond, what, frames = 120) {
 }
 
 async function tapCell(index) {
-  const s = FightMgr.Inst.WorldToScreenPoint(Probe.CellWorld(index));
+  const s = FightMgr.Inst.WorldToScreenPoint(MapMgr.Inst.GetWorldPositionByIndex(index));
   seen.length = 0;
   Probe.TouchDown(s.x, s.y);
   await Probe.Frames(2);
@@ -34,13 +34,13 @@ test("the fight scene loads, the camera moves and taps reach the script", async 
   fight.SetScale(1, true);
 
   // Static: every cell built at once.
-  assertEq(await Probe.LoadMap("Level_1"), true);
-  assertEq(Probe.CellCount(), 48);
+  assertEq(await MapMgr.Inst.Init("Level_1", 0, 1, 1), true);
+  assertEq(MapMgr.Inst.cellTotalNum, 48);
   assertEq(await tapCell(0), "ClickCellDown 0|ClickCellUp 0");
   assertEq(await tapCell(13), "ClickCellDown 13|ClickCellUp 13");
 
   // The camera eases toward its target, 5 % a frame, and stops.
-  const p = Probe.CellPosition(20);
+  const p = MapMgr.Inst.GetPositionByIndex(20);
   fight.SetCameraPos(p.x, p.y);
   assertEq(fight.CameraPositionScaled.x, p.x);
   await Probe.Frames(2);
@@ -52,15 +52,15 @@ test("the fight scene loads, the camera moves and taps reach the script", async 
   // Dynamic: the window follows the camera.
   fight.FightSceneMapDynamicEnabled = true;
   assertEq(fight.FightSceneMapDynamicEnabled, true);
-  assertEq(await Probe.LoadMap("Level_1"), true);
-  assert(Probe.InWindow(20), "the camera's cell is drawn");
-  const q = Probe.CellPosition(5);
+  assertEq(await MapMgr.Inst.Init("Level_1", 0, 1, 1), true);
+  assert(MapMgr.Inst.InDynamicCellIndexs(20), "the camera's cell is drawn");
+  const q = MapMgr.Inst.GetPositionByIndex(5);
   fight.SetCameraPos(q.x, q.y, true);
-  assert(Probe.InWindow(5), "the new centre is drawn");
+  assert(MapMgr.Inst.InDynamicCellIndexs(5), "the new centre is drawn");
   assertEq(await tapCell(5), "ClickCellDown 5|ClickCellUp 5");
 
   // Held: a long press, its release swallowed.
-  const s = fight.WorldToScreenPoint(Probe.CellWorld(5));
+  const s = fight.WorldToScreenPoint(MapMgr.Inst.GetWorldPositionByIndex(5));
   seen.length = 0;
   Probe.TouchDown(s.x, s.y);
   await Probe.Frames(40);
