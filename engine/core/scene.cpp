@@ -467,9 +467,24 @@ int GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(int i) {
   auto& list = parent_ ? parent_->children_ : W().roots;
-  std::erase(list, this);
-  i = std::clamp(i, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + i, this);
+  const int n = static_cast<int>(list.size());
+  if (n == 0) return;
+  const int target = std::clamp(i, 0, n - 1);
+  // Looked for outward from the target place: a re-sort moves objects a
+  // short way, so the move costs the distance, not the list.
+  int j = -1;
+  for (int d = 0; j < 0 && (target - d >= 0 || target + d < n); ++d) {
+    if (target - d >= 0 && list[static_cast<size_t>(target - d)] == this)
+      j = target - d;
+    else if (target + d < n && list[static_cast<size_t>(target + d)] == this)
+      j = target + d;
+  }
+  if (j < 0) return;
+  auto at = [&](int k) { return list.begin() + k; };
+  if (j < target)
+    std::rotate(at(j), at(j + 1), at(target + 1));
+  else if (j > target)
+    std::rotate(at(target), at(j), at(j + 1));
 }
 
 void GameObject::SetAsLastSibling() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/application.h"
 #include "engine/core/scene.h"
 #include "tests/support/world_fixture.h"
@@ -43,6 +45,27 @@ TEST_F(SceneUnloadTest, UnloadsOnlyTheObjectsItsSceneBuiltAtTheNextFrame) {
 TEST_F(SceneUnloadTest, TheUguiLayerIsKnown) {
   EXPECT_EQ(Layers::NameToLayer("UGUI"), 8);
   EXPECT_EQ(Layers::LayerToName(8), "UGUI");
+}
+
+}  // namespace
+
+namespace {
+
+// Moving a child keeps the others in order and clamps the place, wherever
+// the child starts and whatever place is asked for.
+TEST_F(SceneUnloadTest, SiblingMovesMatchARemoveAndInsert) {
+  for (int from = 0; from < 5; ++from)
+    for (int to = -2; to <= 7; ++to) {
+      GameObject* p = GameObject::Create("p");
+      std::vector<GameObject*> kids;
+      for (int k = 0; k < 5; ++k) kids.push_back(GameObject::Create(std::to_string(k), p));
+      std::vector<GameObject*> want = kids;
+      want.erase(want.begin() + from);
+      want.insert(want.begin() + std::clamp(to, 0, 4), kids[static_cast<size_t>(from)]);
+      kids[static_cast<size_t>(from)]->SetSiblingIndex(to);
+      EXPECT_EQ(p->children(), want) << from << " -> " << to;
+      GameObject::Destroy(p);
+    }
 }
 
 }  // namespace
