@@ -31,9 +31,9 @@ def project_path(root, file_dir, name):
     return None
 
 
-# Sub-folders built into one library because they call each other: one
-# subsystem for the cycle check.
-JOINED = {"battle/map": "battle/map+fight", "battle/fight": "battle/map+fight"}
+# Folders that form one library and may call each other: the map manager
+# and the fight scene (client_battle).
+JOINED = {"battle/fight": "battle/map"}
 
 
 def subsystem(path):

@@ -17,9 +17,6 @@ BASE = {
     "src/net/net.cpp": '#include "src/shell/log.h"\n#include "engine/js/env.h"\n',
     "src/battle/map/map.cpp": '#include "src/battle/skill/skill.h"\n',
     "src/battle/skill/skill.h": '#include "src/shell/log.h"\n',
-    # The map and the fight scene are one library: they may include each other.
-    "src/battle/fight/fight.cpp": '#include "src/battle/map/map.h"\n',
-    "src/battle/map/map.h": '#include "src/battle/fight/fight.h"\n',
     "engine/js/env.h": '#include <v8.h>\n#include "engine/core/log.h"\n',
     "engine/core/log.h": "#include <vector>\n",
 }

@@ -183,5 +183,17 @@ TEST_F(LoadTest, PreloadFillsTheCacheAndLogsMissingAssets) {
                          "EditorBase表Id=7"}));
 }
 
+// A texture that fails to load leaves no entry (not an empty sprite).
+TEST_F(LoadTest, PreloadOfABrokenTextureStoresNothing) {
+  dir_.Write("Cell/broken.png", "not a png");
+  Open();
+  SetRows({{9, EditorCellType::Floor, "broken", ""}});
+  auto* m = MapMgr::Inst();
+  m->PreLoadAllCellRes();
+  for (int i = 0; i < 5; ++i) engine::Application::Get().Step(1 / 60.f);
+  EXPECT_EQ(m->CellResCache.count(9), 0u);
+  EXPECT_FALSE(errors_.empty());  // the asset manager's own line
+}
+
 }  // namespace
 }  // namespace map_test
