@@ -31,10 +31,16 @@ def project_path(root, file_dir, name):
     return None
 
 
+# Folders that form one library and may call each other: the map manager
+# and the fight scene (client_battle).
+JOINED = {"battle/fight": "battle/map"}
+
+
 def subsystem(path):
     """src/a/b/x.h -> 'a/b'; src/a/x.h -> 'a'."""
     parts = path.split("/")[1:-1]
-    return "/".join(parts[:2]) if parts else ""
+    name = "/".join(parts[:2]) if parts else ""
+    return JOINED.get(name, name)
 
 
 def scan(root):

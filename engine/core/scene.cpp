@@ -36,6 +36,8 @@ struct World {
   int callback_depth = 0;
   std::string active_scene;
   std::vector<std::string> loaded_scenes;
+  // Root objects each loaded scene built, for its unload.
+  std::vector<std::pair<std::string, std::vector<ObjectId>>> scene_roots;
 };
 
 World& W() {
@@ -70,7 +72,7 @@ void UnregisterSlot(ObjectId id) {
 }
 
 struct LayerTable {
-  std::string names[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+  std::string names[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "", "UGUI"};
 };
 LayerTable& LT() {
   static LayerTable t;
@@ -174,6 +176,13 @@ void Layers::Define(int layer, std::string name) {
 
 /* COMPONENTS */
 
+int detail::NextInstanceID() {
+  // Never reset: a script or a sort table may still hold an old id.
+  static int next = 0;
+  return ++next;
+}
+
+Component::Component() : instance_id_(detail::NextInstanceID()) {}
 Component::~Component() = default;
 
 void Behaviour::SetEnabled(bool e) {
@@ -202,7 +211,7 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 /* GAME OBJECTS */
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : instance_id_(detail::NextInstanceID()), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
@@ -458,9 +467,24 @@ int GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(int i) {
   auto& list = parent_ ? parent_->children_ : W().roots;
-  std::erase(list, this);
-  i = std::clamp(i, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + i, this);
+  const int n = static_cast<int>(list.size());
+  if (n == 0) return;
+  const int target = std::clamp(i, 0, n - 1);
+  // Looked for outward from the target place: a re-sort moves objects a
+  // short way, so the move costs the distance, not the list.
+  int j = -1;
+  for (int d = 0; j < 0 && (target - d >= 0 || target + d < n); ++d) {
+    if (target - d >= 0 && list[static_cast<size_t>(target - d)] == this)
+      j = target - d;
+    else if (target + d < n && list[static_cast<size_t>(target + d)] == this)
+      j = target + d;
+  }
+  if (j < 0) return;
+  auto at = [&](int k) { return list.begin() + k; };
+  if (j < target)
+    std::rotate(at(j), at(j + 1), at(target + 1));
+  else if (j > target)
+    std::rotate(at(target), at(j), at(j + 1));
 }
 
 void GameObject::SetAsLastSibling() {
@@ -657,9 +681,35 @@ void SceneManager::LoadScene(const std::string& name, const SceneDocument& doc, 
       if (detail::ResolveObject(r->id_) && !r->dont_destroy_) GameObject::Destroy(r);
     w.active_scene = name;
     w.loaded_scenes.clear();
+    w.scene_roots.clear();
   }
   w.loaded_scenes.push_back(name);
-  for (auto& n : doc.json["objects"]) InstantiateNode(n, nullptr);
+  std::vector<ObjectId> roots;
+  for (auto& n : doc.json["objects"])
+    if (GameObject* go = InstantiateNode(n, nullptr)) roots.push_back(go->id());
+  w.scene_roots.emplace_back(name, std::move(roots));
+}
+
+bool SceneManager::UnloadScene(const std::string& name) {
+  World& w = W();
+  auto it = std::find(w.loaded_scenes.begin(), w.loaded_scenes.end(), name);
+  if (it == w.loaded_scenes.end()) return false;
+  w.loaded_scenes.erase(it);
+  std::vector<ObjectId> roots;
+  for (auto r = w.scene_roots.begin(); r != w.scene_roots.end(); ++r)
+    if (r->first == name) {
+      roots = std::move(r->second);
+      w.scene_roots.erase(r);
+      break;
+    }
+  if (name == w.active_scene) w.active_scene = w.loaded_scenes.empty() ? "" : w.loaded_scenes.front();
+  // Objects moved out of the scene (under another root, or kept across
+  // loads) are no longer its own.
+  for (ObjectId id : roots) {
+    GameObject* go = detail::ResolveObject(id);
+    if (go && !go->parent() && !go->dontDestroyOnLoad()) GameObject::Destroy(go);
+  }
+  return true;
 }
 
 const std::string& SceneManager::ActiveSceneName() { return W().active_scene; }

@@ -74,7 +74,7 @@ class Handle {
 
 struct Layers {
   /// Layer number for a name, -1 when unknown. Built-ins: Default 0,
-  /// TransparentFX 1, Ignore Raycast 2, Water 4, UI 5.
+  /// TransparentFX 1, Ignore Raycast 2, Water 4, UI 5, UGUI 8.
   static int NameToLayer(std::string_view name);
   static std::string LayerToName(int layer);
   /// Defines a project layer (8..31).
@@ -88,6 +88,8 @@ class Component {
   virtual ~Component();
   GameObject* gameObject() const { return game_object_; }
   ObjectId id() const { return id_; }
+  /// A process-wide number of this component, never given to another one.
+  int GetInstanceID() const { return instance_id_; }
   /// Registered type name (for documents), or "" for unregistered types.
   virtual std::string TypeName() const { return ""; }
   /// Serialized fields from a scene or template document.
@@ -96,13 +98,14 @@ class Component {
   virtual nlohmann::json Serialize() const { return fields_; }
 
  protected:
-  Component() = default;
+  Component();
   nlohmann::json fields_ = nlohmann::json::object();
 
  private:
   friend class GameObject;
   GameObject* game_object_ = nullptr;
   ObjectId id_;
+  int instance_id_;
   bool destroyed_ = false;
 };
 
@@ -195,6 +198,11 @@ class Transform : public Component {
   Vector3 local_scale_{1, 1, 1};
 };
 
+namespace detail {
+/// The next instance id: 1, 2, 3, ... for the process (no reset, no reuse).
+int NextInstanceID();
+}  // namespace detail
+
 /* GAME OBJECTS */
 
 GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent);
@@ -221,6 +229,9 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   ObjectId id() const { return id_; }
+  /// A process-wide number of this object, never given to another object
+  /// or component.
+  int GetInstanceID() const { return instance_id_; }
   Handle<GameObject> handle() { return Handle<GameObject>(id_); }
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
@@ -326,6 +337,7 @@ class GameObject {
   void SendActivation(bool becameActive);
 
   ObjectId id_;
+  int instance_id_;
   std::string name_;
   bool active_ = true;
   bool dont_destroy_ = false;
@@ -377,6 +389,11 @@ class SceneManager {
   static const std::string& ActiveSceneName();
   /// Names of the scenes loaded (active first, then additive ones).
   static std::vector<std::string> LoadedScenes();
+  /// Destroys the root objects the scene of that name built (those still
+  /// at the root and not kept across loads) and forgets the scene; false
+  /// when no such scene is loaded. The awaitable form is in
+  /// engine/tasks/scene_unload.h.
+  static bool UnloadScene(const std::string& name);
 };
 
 template <class T>

@@ -34,6 +34,32 @@ void GObject::SetXY(float x, float y) {
   y_ = std::isfinite(y) ? y : 0.f;
 }
 
+void GObject::SetPosition(float x, float y, float z) {
+  SetXY(x, y);
+  z_ = std::isfinite(z) ? z : 0.f;
+}
+
+int GObject::NextContainerId() {
+  static int next = 0;
+  return ++next;
+}
+
+engine::Vector2 GObject::GlobalToLocal(engine::Vector2 global) const {
+  std::vector<const GObject*> chain;
+  for (const GObject* o = this; o; o = o->parent_.lock().get()) chain.push_back(o);
+  auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
+  engine::Vector2 p = global;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const GObject* o = *it;
+    if (auto* root = dynamic_cast<const GRoot*>(o)) {
+      p = {div(p.x, root->contentScaleFactor()), div(p.y, root->contentScaleFactor())};
+      continue;
+    }
+    p = {div(p.x - o->x_, o->scale_x_), div(p.y - o->y_, o->scale_y_)};
+  }
+  return p;
+}
+
 void GObject::SetScale(float sx, float sy) {
   scale_x_ = std::isfinite(sx) ? sx : 1.f;
   scale_y_ = std::isfinite(sy) ? sy : 1.f;

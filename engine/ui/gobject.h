@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/mathf.h"
+
 #include <nlohmann/json.hpp>
 
+#include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/ui/events.h"
 
@@ -72,6 +75,14 @@ class GObject : public RefObject {
   void SetX(float v) { SetXY(v, y_); }
   void SetY(float v) { SetXY(x_, v); }
   void SetXY(float x, float y);
+  float z() const { return z_; }
+  /// x, y and z at once (non-finite values as 0).
+  void SetPosition(float x, float y, float z);
+  engine::Vector3 position() const { return {x_, y_, z_}; }
+  /// A stage point (screen pixels, y down) in this object's own space:
+  /// undoes the positions and scales from the root down to this object,
+  /// the root's content scale included. A zero scale maps to 0.
+  engine::Vector2 GlobalToLocal(engine::Vector2 global) const;
   float width() const { return width_; }
   float height() const { return height_; }
   void SetWidth(float v) { SetSize(v, height_); }
@@ -116,6 +127,9 @@ class GObject : public RefObject {
   /// Leaves the parent and releases the object's content; later calls do nothing.
   virtual void Dispose();
   bool isDisposed() const { return disposed_; }
+  /// Id of the object's display container, unique in the process and
+  /// never reused (a key for per-object records).
+  int containerId() const { return container_id_; }
   std::string ToString() const override { return name.empty() ? "GObject" : name; }
 
   /// The toolkit's own set-up from a child's description in its package
@@ -150,7 +164,9 @@ class GObject : public RefObject {
   std::vector<Relation> relations_;
   std::vector<std::weak_ptr<GObject>> dependents_;  // objects with a relation to this one
   EventListener on_click_{"onClick"};
-  float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  float x_ = 0, y_ = 0, z_ = 0, width_ = 0, height_ = 0;
+  int container_id_ = NextContainerId();
+  static int NextContainerId();
   float scale_x_ = 1, scale_y_ = 1, alpha_ = 1;
   bool visible_ = true;
   bool disposed_ = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/screen.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/ui/controls.h"
@@ -87,6 +88,7 @@ void EnsureModule() {
     ClearTicker();
     g_screen_width = kDefaultScreenWidth;
     g_screen_height = kDefaultScreenHeight;
+    engine::Screen::Reset();
     g_camera = nullptr;
   });
 }
@@ -139,6 +141,7 @@ void GRoot::SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   g_screen_width = width;
   g_screen_height = height;
+  engine::Screen::SetSize(width, height);
   if (g_root) {
     if (g_root->design_width_ > 0)
       g_root->SetContentScaleFactor(g_root->design_width_, g_root->design_height_, g_root->match_mode_);

@@ -52,6 +52,9 @@ bool UpdatableMgr::TryOff(IUpdate* update) {
   bool a = Remove(_updates, update);
   bool b = Remove(_lateUpdates, update);
   bool c = Remove(_fixedUpdates, update);
+  // In no list now: its destructor must not reach for the registry, which
+  // may be gone by then (static destruction at exit).
+  update->registered_ = false;
   return a || b || c;
 }
 

@@ -8,6 +8,7 @@
 #include "src/battle/map/map_utility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,6 +28,39 @@ uint32_t NextFree(std::vector<uint32_t>& next, uint32_t k) {
 }
 
 }  // namespace
+
+engine::Vector2 MapUtility::GetTwoLineIntersect(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2,
+                                                engine::Vector2 p3) {
+  float a1 = p1.y - p0.y, b1 = p0.x - p1.x, c1 = a1 * p0.x + b1 * p0.y;
+  float a2 = p3.y - p2.y, b2 = p2.x - p3.x, c2 = a2 * p2.x + b2 * p2.y;
+  float d = a1 * b2 - b1 * a2;
+  return {(b2 * c1 - b1 * c2) / d, (a1 * c2 - a2 * c1) / d};
+}
+
+void MapUtility::Vector2Rotate(engine::Vector2& v, float euler) {
+  // The angle is turned to radians in single precision, as the grid files expect.
+  float rad = euler * 0.01745329f;
+  float c = std::cos(rad), s = std::sin(rad);
+  float x = c * v.x - s * v.y;
+  float y = s * v.x + c * v.y;
+  v = {x, y};
+}
+
+const std::map<EditorCellType, std::string>& MapUtility::CellTypeNameEN() {
+  static const std::map<EditorCellType, std::string> names{
+      {EditorCellType::Floor, "Floor"},     {EditorCellType::Ornament, "Ornament"},
+      {EditorCellType::Monster, "Monster"}, {EditorCellType::Npc, "Npc"},
+      {EditorCellType::Trap, "Trap"},       {EditorCellType::Carpet, "Carpet"},
+      {EditorCellType::Mist, "Mist"}};
+  return names;
+}
+
+const std::string& MapUtility::GetCellTypeNameEN(EditorCellType type) { return CellTypeNameEN().at(type); }
+
+int MapUtility::GetCellTypeTotalNumber() {
+  static const int count = static_cast<int>(CellTypeNameEN().size());
+  return count;
+}
 
 int64_t MapUtility::MaxCells() { return BuildConfig::GetInt("MapMaxCells", kDefaultMaxCells); }
 

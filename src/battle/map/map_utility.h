@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "src/battle/map/map_config.h"
 
@@ -24,6 +26,19 @@ class MapUtility {
 
   /// The configured cell limit ("MapMaxCells").
   static int64_t MaxCells();
+
+  /// Intersection of the line p0-p1 with the line p2-p3; parallel lines give
+  /// infinite or undefined coordinates.
+  static engine::Vector2 GetTwoLineIntersect(engine::Vector2 p0, engine::Vector2 p1, engine::Vector2 p2,
+                                             engine::Vector2 p3);
+  /// Rotates v counter-clockwise by euler degrees, in place.
+  static void Vector2Rotate(engine::Vector2& v, float euler);
+  /// The English names of the cell types (None left out), in the order the
+  /// map visits the types.
+  static const std::map<EditorCellType, std::string>& CellTypeNameEN();
+  /// Throws std::out_of_range for a type without a name (None).
+  static const std::string& GetCellTypeNameEN(EditorCellType type);
+  static int GetCellTypeTotalNumber();
 };
 
 }  // namespace GameConfig

@@ -1,0 +1,25 @@
+// The screen in pixels. The UI root and the cameras read it, so both agree
+// on the size a test or the runner sets.
+#pragma once
+
+namespace engine {
+
+struct Screen {
+  static constexpr int kDefaultWidth = 1080;
+  static constexpr int kDefaultHeight = 1920;
+  static int width() { return width_; }
+  static int height() { return height_; }
+  /// Non-positive sizes are ignored.
+  static void SetSize(int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    width_ = w;
+    height_ = h;
+  }
+  static void Reset() { SetSize(kDefaultWidth, kDefaultHeight); }
+
+ private:
+  static inline int width_ = kDefaultWidth;
+  static inline int height_ = kDefaultHeight;
+};
+
+}  // namespace engine
