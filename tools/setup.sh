@@ -14,6 +14,8 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       python3 openssl clang libclang-rt-14-dev nginx-light
       golang-go golang-github-xtaci-kcp-dev)
+# MP4 test fixtures.
+pkgs+=(ffmpeg)
 
 missing=()
 for p in "${pkgs[@]}"; do

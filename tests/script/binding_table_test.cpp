@@ -43,6 +43,7 @@ constexpr Row kTable[] = {
     {"NetMgr", 7},
     {"PortalConfig", 7},
     {"PortalData", 9},
+    {"PreludeVideoPlayer", 9},
     {"QuvinLoader", 1},
     {"TSEvent", 9},
     {"TSMain", 14},

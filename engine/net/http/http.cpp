@@ -41,6 +41,7 @@ namespace engine::http {
 namespace {
 
 constexpr const char* kAllowedSchemes = "http,https";
+constexpr const char* kLocalSchemes = "file,http,https";
 
 // A file sink's bytes are written on a thread of their own, so a slow disk
 // never holds a frame. The queue is bounded: past it the transfer pauses
@@ -437,7 +438,7 @@ std::shared_ptr<Transfer> Prepare(Request&& req) {
   const Request& q = t->req;
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, q.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, q.local_file ? kLocalSchemes : kAllowedSchemes);
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
   Set(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
