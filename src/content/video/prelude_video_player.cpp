@@ -10,6 +10,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/net/http/http.h"
+#include "src/content/audio/audio_mgr.h"
 #include "src/shell/game_settings.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +84,7 @@ std::string SourceUrl(const std::string& relativePath) {
   return engine::FileUri(fs::absolute(full).string());
 }
 
-bool AudioManagerMuted() { return false; }
+bool AudioManagerMuted() { return AudioMgr::Instance()->mute(); }
 
 }  // namespace
 
@@ -100,8 +101,9 @@ std::string PreludeVideoPlayer::CachePathFor(const std::string& relativePath) {
 }
 
 void PreludeVideoPlayer::PlayFromStreamingAssets(const std::string& relativePath,
-                                                 std::shared_ptr<engine::ui::GLoader> loader, int width, int height,
-                                                 FinishedCallback onFinished, ErrorCallback onError) {
+                                                 std::shared_ptr<engine::ui::GLoader> loader, int width,
+                                                 int height, FinishedCallback onFinished,
+                                                 ErrorCallback onError) {
   auto refuse = [&](const std::string& text) {
     if (onError) onError(text);
   };
@@ -123,7 +125,8 @@ void PreludeVideoPlayer::PlayFromStreamingAssets(const std::string& relativePath
 }
 
 engine::Task<void> PreludeVideoPlayer::PrepareRoutine(engine::Handle<PreludeVideoPlayer> self,
-                                                      std::string relativePath, engine::CancellationToken cancel) {
+                                                      std::string relativePath,
+                                                      engine::CancellationToken cancel) {
   const std::string cachePath = CachePathFor(relativePath);
   std::error_code ec;
   fs::create_directories(fs::path(cachePath).parent_path(), ec);
@@ -203,8 +206,8 @@ void PreludeVideoPlayer::StartPlayback(const std::string& cachePath) {
   source->SetVolume(1.0f);
   source->SetMute(_muted || AudioManagerMuted());
 
-  _renderTexture =
-      std::make_shared<engine::RenderTexture>(_videoWidth, _videoHeight, 0, engine::RenderTextureFormat::ARGB32);
+  _renderTexture = std::make_shared<engine::RenderTexture>(_videoWidth, _videoHeight, 0,
+                                                           engine::RenderTextureFormat::ARGB32);
   _renderTexture->SetName("PreludeVideoRT");
   _renderTexture->SetUseMipMap(false);
   _renderTexture->SetFilterMode(engine::FilterMode::Bilinear);

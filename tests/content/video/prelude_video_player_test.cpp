@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/net/http/http.h"
 #include "engine/ui/ui_object_factory.h"
+#include "src/content/audio/audio_mgr.h"
 #include "src/content/video/prelude_video_player.h"
 #include "src/shell/game_settings.h"
 #include "tests/support/world_fixture.h"
@@ -288,6 +290,8 @@ TEST_F(PreludeVideoPlayerTest, CacheTable) {
          EXPECT_EQ(Slurp(Cache()), "older video");
          EXPECT_EQ(Slurp(marker), "0.9.0");
        }},
+      {"a leftover .tmp that cannot be deleted", [&] { fs::create_directories(tmp + "/inner"); }, false,
+       kError + "copy video exception -> cannot delete ", "", [&] { fs::remove_all(tmp); }},
       {"a file named Video", [&] { Write(root_ / "data/Video", "in the way"); }, false,
        kError + "copy video exception -> ", "", [] {}},
       {"cache path that is a folder keeps it", [&] { fs::create_directories(Cache() / "inner"); }, false,
@@ -320,9 +324,9 @@ TEST_F(PreludeVideoPlayerTest, CacheTable) {
     } else {
       EXPECT_TRUE(log.Texts(LogType::Warning).empty());
     }
+    c.check();
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_FALSE(fs::exists(tmp + ".part"));
-    c.check();
     if (hp) hp->Dispose();
   }
 }
@@ -450,6 +454,46 @@ TEST_F(PreludeVideoPlayerTest, PauseResumeAndTheApplicationPause) {
   Application::Get().SetPaused(true);  // after the end: ignored
   Application::Get().SetPaused(false);
   p->Dispose();
+}
+
+// The copy reads the streaming data through the transport; a file URL is
+// reached only by a request marked as local content.
+TEST_F(PreludeVideoPlayerTest, TheTransportReachesFileUrlsOnlyForLocalContent) {
+  for (bool local : {false, true}) {
+    engine::http::Request req;
+    req.url = engine::FileUri((root_ / "stream/Video/intro.mp4").string());
+    req.local_file = local;
+    std::optional<engine::http::Response> resp;
+    engine::Spawn(
+        [](engine::http::Request r, std::optional<engine::http::Response>& out) -> engine::Task<void> {
+          out = co_await engine::http::Send(std::move(r));
+        }(std::move(req), resp));
+    ASSERT_TRUE(RunUntil([&] { return resp.has_value(); }));
+    EXPECT_EQ(resp->ok(), local) << resp->error;
+    EXPECT_EQ(resp->body.size(), local ? video_.size() : 0u);
+  }
+}
+
+TEST_F(PreludeVideoPlayerTest, TheAudioManagersMuteReachesTheVideoAndSetMuteOverridesIt) {
+  struct Case {
+    bool manager_muted, player_muted_before;
+    bool muted_at_start;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.manager_muted) + std::to_string(c.player_muted_before));
+    AudioMgr::Instance()->SetMute(c.manager_muted);
+    calls_ = {};
+    auto* p = PreludeVideoPlayer::Create();
+    p->SetMute(c.player_muted_before);
+    loader_ = engine::ui::UIObjectFactory::NewLoader();
+    p->PlayFromStreamingAssets("Video/intro.mp4", loader_, 0, 0, calls_.OnFinished(), calls_.OnError());
+    ASSERT_TRUE(RunUntil([&] { return p->audioSource() != nullptr || p->cleaned(); }));
+    EXPECT_EQ(p->audioSource()->mute(), c.muted_at_start);
+    p->SetMute(false);  // unmutes even under a muted manager
+    EXPECT_FALSE(p->audioSource()->mute());
+    p->Dispose();
+  }
+  AudioMgr::Instance()->SetMute(false);
 }
 
 }  // namespace
