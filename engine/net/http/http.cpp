@@ -16,6 +16,7 @@
 // file transfer waits in the committing list until its writer has put the
 // file in place (or, failed, written out the part it keeps).
 #include "engine/net/http/http.h"
+#include "engine/net/http/local_file.h"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -41,7 +42,6 @@ namespace engine::http {
 namespace {
 
 constexpr const char* kAllowedSchemes = "http,https";
-constexpr const char* kLocalSchemes = "file,http,https";
 
 // A file sink's bytes are written on a thread of their own, so a slow disk
 // never holds a frame. The queue is bounded: past it the transfer pauses
@@ -438,7 +438,7 @@ std::shared_ptr<Transfer> Prepare(Request&& req) {
   const Request& q = t->req;
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, q.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, q.local_file ? kLocalSchemes : kAllowedSchemes);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
   Set(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
@@ -504,6 +504,8 @@ std::string TooLargeText(int64_t max_body) {
 // A coroutine, so set-up failures reach the awaiting caller. The transfer is
 // owned by the active list alone, not by this frame.
 Task<Response> Send(Request request) {
+  if (request.local_file && detail::IsFileUrl(request.url))
+    co_return co_await detail::SendLocal(std::move(request));
   EnsurePump();
   if (request.cancel.IsCancellationRequested()) throw OperationCanceledError();
   Task<Response> done;
@@ -518,7 +520,7 @@ Task<Response> Send(Request request) {
   co_return co_await done;
 }
 
-size_t ActiveRequests() { return P().active.size() + P().committing.size(); }
+size_t ActiveRequests() { return P().active.size() + P().committing.size() + detail::ActiveLocal(); }
 
 }  // namespace engine::http
 

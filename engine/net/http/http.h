@@ -6,8 +6,8 @@
 //
 // Only http and https are reached, for requests and their redirects; any
 // other scheme (file, ftp, gopher, dict, ...) fails as a network error. A
-// request for local content (Request::local_file) may also name a file URL;
-// its redirects still reach only http and https.
+// request for local content (Request::local_file) may also name a file URL,
+// read by the transport itself on a thread of its own (local_file.h).
 #pragma once
 
 #include <cstdint>

@@ -161,6 +161,7 @@ engine::Task<std::string> PreludeVideoPlayer::CopyRoutine(std::string cachePath,
     req.url = SourceUrl(relativePath);
     req.local_file = true;
     req.file = tmp;
+    req.sync_file = false;
     req.cancel = cancel;
     engine::http::Response resp = co_await engine::http::Send(std::move(req));
     if (!resp.ok()) {
