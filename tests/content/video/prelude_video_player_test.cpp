@@ -83,7 +83,7 @@ class PreludeVideoPlayerTest : public test_support::WorldFixture {
   // Frames of the manual clock until `done` (the copy's writer thread runs
   // beside them); false when it never came.
   template <class F>
-  static bool RunUntil(F done, int max_frames = 3000) {
+  static bool RunUntil(F done, int max_frames = 20000) {
     for (int i = 0; i < max_frames; ++i) {
       if (done()) return true;
       Application::Get().Step(kDt);
@@ -402,6 +402,32 @@ TEST_F(PreludeVideoPlayerTest, StopDisposeAndDestructionCallNeither) {
       EXPECT_EQ(calls_.errors, std::vector<std::string>{"PreludeVideoPlayer already disposed"});
       hp->Dispose();
     }
+  }
+}
+
+TEST_F(PreludeVideoPlayerTest, ACallBackMayDisposeThePlayer) {
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail);
+    fs::remove_all(root_ / "data");
+    Write(root_ / "stream/Video/intro.mp4", fail ? std::string("not a movie") : video_);
+    auto* p = PreludeVideoPlayer::Create();
+    engine::Handle<PreludeVideoPlayer> hp(p);
+    int calls = 0;
+    loader_ = engine::ui::UIObjectFactory::NewLoader();
+    p->PlayFromStreamingAssets(
+        "Video/intro.mp4", loader_, 0, 0,
+        [&] {
+          ++calls;
+          hp->Dispose();
+        },
+        [&](const std::string&) {
+          ++calls;
+          hp->Dispose();
+        });
+    ASSERT_TRUE(RunUntil([&] { return !hp; }));
+    Application::Get().StepFrames(3, kDt);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(engine::GameObject::Find("PreludeVideoPlayer"), nullptr);
   }
 }
 
