@@ -15,9 +15,9 @@ uint32_t Be32(const unsigned char* p) {
 uint64_t Be64(const unsigned char* p) { return (uint64_t{Be32(p)} << 32) | Be32(p + 4); }
 
 struct Box {
-  uint64_t start = 0;   // offset of the box header
-  uint64_t body = 0;    // offset of the payload
-  uint64_t end = 0;     // one past the box
+  uint64_t start = 0;  // offset of the box header
+  uint64_t body = 0;   // offset of the payload
+  uint64_t end = 0;    // one past the box
   char type[5] = {};
 };
 

@@ -9,7 +9,14 @@
 
 namespace engine {
 
-enum class RenderTextureFormat : int { ARGB32 = 0, Depth = 1, ARGBHalf = 2, RGB565 = 4, ARGB4444 = 5, Default = 7 };
+enum class RenderTextureFormat : int {
+  ARGB32 = 0,
+  Depth = 1,
+  ARGBHalf = 2,
+  RGB565 = 4,
+  ARGB4444 = 5,
+  Default = 7
+};
 enum class FilterMode : int { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class TextureWrapMode : int { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 

@@ -171,9 +171,11 @@ void VideoPlayer::CompletePreparation() {
   preparing_ = false;
   if (source_ != VideoSource::Url) return RaiseError("No video clip assigned");
   std::string path;
-  if (!FileUriToPath(url_, path)) return RaiseError("Cannot read URL '" + url_ + "': not an absolute file URI");
+  if (!FileUriToPath(url_, path))
+    return RaiseError("Cannot read URL '" + url_ + "': not an absolute file URI");
   Mp4Header header;
-  if (std::string e = ReadMp4HeaderFile(path, header); !e.empty()) return RaiseError("Cannot read file " + path + ": " + e);
+  if (std::string e = ReadMp4HeaderFile(path, header); !e.empty())
+    return RaiseError("Cannot read file " + path + ": " + e);
   length_ = header.length();
   time_ = 0.0;
   prepared_ = true;

@@ -35,7 +35,9 @@ using LoadResource =
 class NTexture : public RefObject {
  public:
   explicit NTexture(std::shared_ptr<engine::Texture2D> texture)
-      : texture_(texture), native_(std::move(texture)), width_(texture_ ? texture_->width() : 0),
+      : texture_(texture),
+        native_(std::move(texture)),
+        width_(texture_ ? texture_->width() : 0),
         height_(texture_ ? texture_->height() : 0) {}
   NTexture(std::shared_ptr<engine::Asset> native, int width, int height)
       : native_(std::move(native)), width_(width), height_(height) {}
@@ -64,7 +66,14 @@ class NTexture : public RefObject {
 };
 
 /// How a loader fits its content to its size.
-enum class FillType : int { None = 0, Scale = 1, ScaleMatchHeight = 2, ScaleMatchWidth = 3, ScaleFree = 4, ScaleNoBorder = 5 };
+enum class FillType : int {
+  None = 0,
+  Scale = 1,
+  ScaleMatchHeight = 2,
+  ScaleMatchWidth = 3,
+  ScaleFree = 4,
+  ScaleNoBorder = 5
+};
 
 class GLoader : public GObject {
  public:
