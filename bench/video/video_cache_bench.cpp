@@ -94,4 +94,9 @@ void BM_Cp(benchmark::State& state) {
 BENCHMARK(BM_CacheCopy)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {{"BM_Cp", "BM_CacheCopy"}}); }
+int main(int argc, char** argv) {
+  int rc = bench::RunWithRatios(argc, argv, {{"BM_Cp", "BM_CacheCopy"}});
+  engine::Application::Get().Reset();
+  fs::remove_all(kDir);
+  return rc;
+}
