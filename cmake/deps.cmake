@@ -9,6 +9,9 @@ if(CLIENT_BENCH AND NOT CLIENT_FUZZ)
   find_package(benchmark REQUIRED)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Ogg Vorbis clip headers (libvorbis-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
 
 # Standalone Asio is header only.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

@@ -13,7 +13,10 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libcurl4-openssl-dev libssl-dev zlib1g-dev libasio-dev nlohmann-json3-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       python3 openssl clang libclang-rt-14-dev nginx-light
-      golang-go golang-github-xtaci-kcp-dev)
+      golang-go golang-github-xtaci-kcp-dev
+      libvorbis-dev vorbis-tools)
+# MP4 test fixtures.
+pkgs+=(ffmpeg)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -123,8 +123,9 @@ void AddBuiltins(Registry& r) {
                                    }};
   r.types[AudioClip::kTypeName] = {"Object", [](const AssetLoadParams& p) -> std::shared_ptr<Asset> {
                                      WavInfo info;
-                                     if (!ReadWavInfo(*p.data, info))
-                                       throw std::runtime_error("not a WAV sound");
+                                     std::string reason;
+                                     if (!ReadAudioClipInfo(*p.data, info, &reason))
+                                       throw std::runtime_error(reason);
                                      return std::make_shared<AudioClip>(info.channels, info.frequency,
                                                                         info.samples, p.data);
                                    }};

@@ -71,7 +71,8 @@ class Texture2D : public Asset {
   std::shared_ptr<const std::string> data_;
 };
 
-/// A WAV sound; channels, rate and length come from its header.
+/// A WAV or Ogg Vorbis sound; channels, rate and the exact length come from
+/// its headers (nothing is decoded).
 class AudioClip : public Asset {
  public:
   static constexpr const char* kTypeName = "AudioClip";
@@ -194,5 +195,11 @@ struct WavInfo {
 };
 /// Reads a RIFF/WAVE header (fmt and data chunks); false when it is not one.
 bool ReadWavInfo(std::string_view data, WavInfo& out);
+/// Reads an Ogg Vorbis file: every page whole and checked, the stream ended,
+/// the sample count exact. False with the reason when it is not one (Ogg
+/// Opus included).
+bool ReadOggVorbisInfo(std::string_view data, WavInfo& out, std::string* reason = nullptr);
+/// A WAV or an Ogg Vorbis file, told by its first bytes; false with the reason.
+bool ReadAudioClipInfo(std::string_view data, WavInfo& out, std::string* reason = nullptr);
 
 }  // namespace engine

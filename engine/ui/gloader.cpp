@@ -20,6 +20,16 @@ void GLoader::SetUrl(std::string url) {
   LoadExternal();
 }
 
+void GLoader::SetTexture(std::shared_ptr<NTexture> texture) {
+  if (isDisposed() || (own_texture_ && texture == texture_)) return;
+  ClearContent();
+  url_.clear();
+  if (!texture) return;
+  texture_ = std::move(texture);
+  own_texture_ = true;
+  state_ = State::Loaded;
+}
+
 void GLoader::OnExternalLoadSuccess(std::shared_ptr<NTexture> texture) {
   if (isDisposed()) return;
   texture_ = std::move(texture);
@@ -37,7 +47,9 @@ void GLoader::LoadExternal() { OnExternalLoadFailed(); }
 void GLoader::FreeExternal(std::shared_ptr<NTexture> texture) { (void)texture; }
 
 void GLoader::ClearContent() {
-  if (texture_) FreeExternal(std::move(texture_));
+  // A texture given by the caller is the caller's to release.
+  if (texture_ && !own_texture_) FreeExternal(std::move(texture_));
+  own_texture_ = false;
   texture_.reset();
   item_.reset();
   state_ = State::Empty;
@@ -52,6 +64,19 @@ void GLoader::SetupFromDescription(const nlohmann::json& desc) {
   GObject::SetupFromDescription(desc);
   if (auto it = desc.find("url"); desc.is_object() && it != desc.end() && it->is_string())
     SetUrl(it->get<std::string>());
+  if (!desc.is_object()) return;
+  if (auto it = desc.find("fill"); it != desc.end() && it->is_number_integer()) {
+    int v = it->get<int>();
+    if (v >= 0 && v <= 5) fill_ = static_cast<FillType>(v);
+  }
+  if (auto it = desc.find("align"); it != desc.end() && it->is_number_integer()) {
+    int v = it->get<int>();
+    if (v >= 0 && v <= 2) align_ = static_cast<AlignType>(v);
+  }
+  if (auto it = desc.find("vAlign"); it != desc.end() && it->is_number_integer()) {
+    int v = it->get<int>();
+    if (v >= 0 && v <= 2) vertical_align_ = static_cast<VertAlignType>(v);
+  }
 }
 
 }  // namespace engine::ui

@@ -27,7 +27,7 @@ Rules:
   addressed without their extension ("Scenes/Boot_R5V"). The asset path is
   asset-root + "/" + the relative path ("Assets/Res/Config/x.txt").
 - Types by file name ending, longest first: the rule file's "types", then
-  .scene Scene, .prefab Prefab, .png Texture2D, .wav AudioClip,
+  .scene Scene, .prefab Prefab, .png Texture2D, .wav and .ogg AudioClip,
   .atlas.json SpriteAtlas, .anim.json AnimationClip, .mat.json Material,
   .skel.json SkeletonData, .uipkg.json UIPackage; anything else TextAsset.
 - Grouping: one bundle per top-level folder, "<name>_<folder>.bundle" in
@@ -79,6 +79,7 @@ DEFAULT_TYPES = [
     (".prefab", "Prefab"),
     (".png", "Texture2D"),
     (".wav", "AudioClip"),
+    (".ogg", "AudioClip"),
     (".atlas.json", "SpriteAtlas"),
     (".anim.json", "AnimationClip"),
     (".mat.json", "Material"),

@@ -16,6 +16,7 @@
 // file transfer waits in the committing list until its writer has put the
 // file in place (or, failed, written out the part it keeps).
 #include "engine/net/http/http.h"
+#include "engine/net/http/local_file.h"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -503,6 +504,8 @@ std::string TooLargeText(int64_t max_body) {
 // A coroutine, so set-up failures reach the awaiting caller. The transfer is
 // owned by the active list alone, not by this frame.
 Task<Response> Send(Request request) {
+  if (request.local_file && detail::IsFileUrl(request.url))
+    co_return co_await detail::SendLocal(std::move(request));
   EnsurePump();
   if (request.cancel.IsCancellationRequested()) throw OperationCanceledError();
   Task<Response> done;
@@ -517,7 +520,7 @@ Task<Response> Send(Request request) {
   co_return co_await done;
 }
 
-size_t ActiveRequests() { return P().active.size() + P().committing.size(); }
+size_t ActiveRequests() { return P().active.size() + P().committing.size() + detail::ActiveLocal(); }
 
 }  // namespace engine::http
 

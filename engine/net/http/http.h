@@ -5,7 +5,9 @@
 // so a slow disk holds no frame.
 //
 // Only http and https are reached, for requests and their redirects; any
-// other scheme (file, ftp, gopher, dict, ...) fails as a network error.
+// other scheme (file, ftp, gopher, dict, ...) fails as a network error. A
+// request for local content (Request::local_file) may also name a file URL,
+// read by the transport itself on a thread of its own (local_file.h).
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,9 @@ struct Request {
   /// request (a server answering 200 restarts it), and keep the ".part" when
   /// this attempt fails.
   bool resume = false;
+  /// Also allows a "file://" URL: the engine's own local content (the
+  /// streaming data), never a URL from a server.
+  bool local_file = false;
   /// Polled every frame; a cancelled request ends with OperationCanceledError.
   CancellationToken cancel;
   /// Called on the main thread at most once per frame while bytes arrive.
