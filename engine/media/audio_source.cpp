@@ -38,7 +38,6 @@ AudioSource::AudioSource() {
 AudioSource::~AudioSource() { std::erase(Live(), this); }
 
 void AudioSource::Deserialize(const nlohmann::json& fields) {
-  Component::Deserialize(fields);
   fields_ = fields;
   if (!fields.is_object()) return;
   if (auto it = fields.find("loop"); it != fields.end() && it->is_boolean()) loop_ = it->get<bool>();

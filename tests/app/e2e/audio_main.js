@@ -7,7 +7,7 @@ const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function run() {
   const m = AudioMgr.Instance;
-  check("one manager", AudioMgr.Instance === m);
+  check("one manager", AudioMgr.Instance === m && new AudioMgr() === m);
   check("the hook is the scene's object", m.hook !== null && m.hook.name === "AudioHook");
   check("volumes and switches at first start", m.GetVolume(1) === 1 && m.IsEnabled(2) === true);
   check("the fade speed", Math.abs(m.FadeSpeed - 0.023333) < 1e-6);

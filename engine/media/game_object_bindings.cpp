@@ -1,6 +1,6 @@
 // Script bindings of the scene object, as far as the script needs it to
-// hold one (the audio hook): held by handle, so a destroyed object reads
-// as null.
+// hold the audio sources' hook: held by handle, so a destroyed object
+// reads as null.
 #include "engine/core/scene.h"
 #include "engine/js/bindings.h"
 
