@@ -480,25 +480,23 @@ void FightMgr::ClearTransformChildren(engine::GameObject* go) {
   if (go) ClearTransformChildren(go->transform());
 }
 
-void FightMgr::ClearSortList() {
-  for (size_t i = _sortList.size(); i-- > 0;) {
-    auto old = std::move(_sortList[i]);
+namespace {
+// Hands every record back to the pool, last first, and forgets their keys.
+template <class List, class Dict>
+void RecycleAll(List& list, Dict& attached) {
+  for (size_t i = list.size(); i-- > 0;) {
+    auto old = std::move(list[i]);
     old->onRecycled();
     ObjectPool::Inst()->Recycle(std::move(old));
   }
-  _sortList.clear();
-  _sortAttachedDict.clear();
+  list.clear();
+  attached.clear();
 }
+}  // namespace
 
-void FightMgr::ClearFollowList() {
-  for (size_t i = _fairyGUIFollowList.size(); i-- > 0;) {
-    auto old = std::move(_fairyGUIFollowList[i]);
-    old->onRecycled();
-    ObjectPool::Inst()->Recycle(std::move(old));
-  }
-  _fairyGUIFollowList.clear();
-  _fairyGUIFollowAttachedDict.clear();
-}
+void FightMgr::ClearSortList() { RecycleAll(_sortList, _sortAttachedDict); }
+
+void FightMgr::ClearFollowList() { RecycleAll(_fairyGUIFollowList, _fairyGUIFollowAttachedDict); }
 
 void FightMgr::ClearLayers() {
   for (engine::Transform* t :
