@@ -59,6 +59,17 @@ constexpr Row kTable[] = {
     // The interface table says 88; the members it names give 87.
     {"ZorvSDKMgr", 87},
     {"ZorvToken", 42},
+    // The channel SDK, Apple purchases and ads, with the channel SDK's records.
+    {"QuickSDKMgr", 26},
+    {"MyQuickSDKListener", 22},
+    {"AppleIAPMgr", 17},
+    {"AppleIAPPayResult", 13},
+    {"DirichletAdMgr", 38},
+    {"QuickUserInfo", 7},
+    {"QuickErrorMsg", 3},
+    {"QuickGameRoleInfo", 19},
+    {"QuickOrderInfo", 21},
+    {"QuickPayResult", 7},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},

@@ -2,13 +2,15 @@
 
 #include <memory>
 
+#include "src/platform/quick/quick_sdk_mgr.h"
 #include "src/platform/zorv/zorv_sdk_mgr.h"
 
 AbstructSDKMgr* SDKMgrFactory::Create(int type) {
   auto* go = engine::GameObject::Create("[SDKMgr]");
   AbstructSDKMgr* mgr = nullptr;
-  // Only the publisher's manager is built; the other types add nothing.
+  // The managers built so far; the other types add nothing.
   if (type == static_cast<int>(SDKType::Zorv)) mgr = go->AddComponent<ZorvSDKMgr>();
+  if (type == static_cast<int>(SDKType::Quick)) mgr = go->AddComponent<QuickSDKMgr>();
   AbstructSDKMgr::Publish(mgr);
   return mgr;
 }
