@@ -65,6 +65,9 @@ class AppleIAPMgr : public engine::Behaviour {
 
   /// Whether a call-back waits (tests).
   bool HasPendingCall() const { return static_cast<bool>(pending_); }
+  /// Leaves `call` waiting as the native bridge would after starting a
+  /// purchase (tests: this build answers every start at once).
+  void SetPendingCallForTests(Call call) { pending_ = std::move(call); }
 
  private:
   void InvokeCall(int code);
