@@ -2,13 +2,15 @@
 
 #include <memory>
 
+#include "src/platform/taptap/taptap_sdk_mgr.h"
 #include "src/platform/zorv/zorv_sdk_mgr.h"
 
 AbstructSDKMgr* SDKMgrFactory::Create(int type) {
   auto* go = engine::GameObject::Create("[SDKMgr]");
   AbstructSDKMgr* mgr = nullptr;
-  // Only the publisher's manager is built; the other types add nothing.
+  // Types without a manager built here add nothing.
   if (type == static_cast<int>(SDKType::Zorv)) mgr = go->AddComponent<ZorvSDKMgr>();
+  if (type == static_cast<int>(SDKType::TapTap)) mgr = go->AddComponent<TapTapSDKMgr>();
   AbstructSDKMgr::Publish(mgr);
   return mgr;
 }
