@@ -13,9 +13,9 @@ using detail::AnswerBook;
 using nlohmann::json;
 
 constexpr const char* kInitNames[] = {"PurchasingUnavailable", "NoProductsAvailable", "AppNotKnown"};
-constexpr const char* kPurchaseNames[] = {"PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",
-                                          "SignatureInvalid",      "UserCancelled",           "PaymentDeclined",
-                                          "DuplicateTransaction",  "Unknown"};
+constexpr const char* kPurchaseNames[] = {
+    "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",   "SignatureInvalid",
+    "UserCancelled",         "PaymentDeclined",         "DuplicateTransaction", "Unknown"};
 
 template <size_t N>
 std::string NameIn(const char* const (&names)[N], int v) {
@@ -65,7 +65,8 @@ void ToListener(const std::weak_ptr<IStoreListener>& listener, const char* what,
 
 void AnswerInit(std::weak_ptr<IStoreListener> listener, std::vector<ProductDefinition> defs, const json& a) {
   if (a.is_object() && a.contains("fail")) {
-    auto reason = a["fail"].is_string() ? InitializationFailureReasonOf(a["fail"].get<std::string>()) : std::nullopt;
+    auto reason =
+        a["fail"].is_string() ? InitializationFailureReasonOf(a["fail"].get<std::string>()) : std::nullopt;
     if (!reason) {
       LogWarning("device profile: purchasing.initialize fail is no failure reason");
       reason = InitializationFailureReason::PurchasingUnavailable;
@@ -110,7 +111,8 @@ void AnswerInit(std::weak_ptr<IStoreListener> listener, std::vector<ProductDefin
 
 void AnswerPurchase(std::weak_ptr<IStoreListener> listener, StoreProductPtr product, const json& a) {
   if (a.is_object() && a.contains("fail")) {
-    auto reason = a["fail"].is_string() ? PurchaseFailureReasonOf(a["fail"].get<std::string>()) : std::nullopt;
+    auto reason =
+        a["fail"].is_string() ? PurchaseFailureReasonOf(a["fail"].get<std::string>()) : std::nullopt;
     if (!reason) {
       LogWarning("device profile: purchasing.purchase fail is no failure reason");
       reason = PurchaseFailureReason::Unknown;
@@ -128,7 +130,8 @@ void AnswerPurchase(std::weak_ptr<IStoreListener> listener, StoreProductPtr prod
   bought->transactionId = "stand-in-" + std::to_string(n);
   bought->receipt = "stand-in-receipt-" + std::to_string(n);
   if (a.is_object()) {
-    if (auto t = a.find("transactionId"); t != a.end() && t->is_string()) bought->transactionId = t->get<std::string>();
+    if (auto t = a.find("transactionId"); t != a.end() && t->is_string())
+      bought->transactionId = t->get<std::string>();
     if (auto r = a.find("receipt"); r != a.end() && r->is_string()) bought->receipt = r->get<std::string>();
   }
   auto args = std::make_shared<PurchaseEventArgs>();
@@ -185,7 +188,8 @@ ConfigurationBuilder& ConfigurationBuilder::AddProduct(const std::string& id, Pr
   return *this;
 }
 
-void Purchasing::Initialize(std::weak_ptr<IStoreListener> listener, std::shared_ptr<ConfigurationBuilder> builder) {
+void Purchasing::Initialize(std::weak_ptr<IStoreListener> listener,
+                            std::shared_ptr<ConfigurationBuilder> builder) {
   json ids = json::array();
   std::vector<ProductDefinition> defs;
   if (builder) {

@@ -6,7 +6,8 @@
 // queued (PurchasingStandIn::Queue), then from the device profile's
 // "purchasing" section (one entry per call, then the default):
 //   "purchasing": {"initialize": [{"fail": "AppNotKnown", "message": "m"}, {"products": ["6001"]}, "hold"],
-//                  "purchase": [{"transactionId": "T-1", "receipt": "R-1"}, {"fail": "UserCancelled"}, "hold"]}
+//                  "purchase": [{"transactionId": "T-1", "receipt": "R-1"}, {"fail": "UserCancelled"},
+//                  "hold"]}
 // An initialisation answers OnInitialized with the registered products the
 // store knows ("products", default all of them), or OnInitializeFailed. A
 // purchase completes (ProcessPurchase; default transaction "stand-in-<n>")
@@ -33,7 +34,11 @@ namespace engine::sdk::purchasing {
 
 enum class ProductType : int { Consumable = 0, NonConsumable = 1, Subscription = 2 };
 
-enum class InitializationFailureReason : int { PurchasingUnavailable = 0, NoProductsAvailable = 1, AppNotKnown = 2 };
+enum class InitializationFailureReason : int {
+  PurchasingUnavailable = 0,
+  NoProductsAvailable = 1,
+  AppNotKnown = 2
+};
 
 enum class PurchaseFailureReason : int {
   PurchasingUnavailable = 0,
@@ -101,7 +106,8 @@ class IStoreListener {
  public:
   virtual ~IStoreListener() = default;
   virtual void OnInitializeFailed(InitializationFailureReason reason) = 0;
-  virtual void OnInitializeFailed(InitializationFailureReason reason, const std::optional<std::string>& message) = 0;
+  virtual void OnInitializeFailed(InitializationFailureReason reason,
+                                  const std::optional<std::string>& message) = 0;
   virtual PurchaseProcessingResult ProcessPurchase(const PurchaseEventArgsPtr& purchase) = 0;
   virtual void OnPurchaseFailed(const StoreProductPtr& product, PurchaseFailureReason reason) = 0;
   virtual void OnInitialized(const StoreControllerPtr& controller, const StoreExtensionsPtr& extensions) = 0;
@@ -136,7 +142,8 @@ class ConfigurationBuilder {
 
 class Purchasing {
  public:
-  static void Initialize(std::weak_ptr<IStoreListener> listener, std::shared_ptr<ConfigurationBuilder> builder);
+  static void Initialize(std::weak_ptr<IStoreListener> listener,
+                         std::shared_ptr<ConfigurationBuilder> builder);
 };
 
 class PurchasingStandIn {

@@ -44,7 +44,9 @@ class AnswerBook {
 void Deliver(std::string what, std::function<void()> fn);
 
 /// Whether `answer` is the text "hold".
-inline bool IsHold(const nlohmann::json& answer) { return answer.is_string() && answer.get<std::string>() == "hold"; }
+inline bool IsHold(const nlohmann::json& answer) {
+  return answer.is_string() && answer.get<std::string>() == "hold";
+}
 /// The "error" text of an answer, if it is one.
 std::optional<std::string> ErrorOf(const nlohmann::json& answer);
 

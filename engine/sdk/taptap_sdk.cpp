@@ -314,7 +314,8 @@ Task<int> TapTapCompliance::GetRemainingTime() {
   return IntCall("remainingTime", 3600);
 }
 
-void TapTapCompliance::CheckPaymentLimit(int64_t amount, std::function<void(const TapTapPaymentLimit&)> onResult,
+void TapTapCompliance::CheckPaymentLimit(int64_t amount,
+                                         std::function<void(const TapTapPaymentLimit&)> onResult,
                                          std::function<void(const std::string&)> onError) {
   Record("CheckPaymentLimit", {{"amount", amount}});
   Answer(
@@ -379,7 +380,9 @@ bool TapTapStandIn::Release(const std::string& method, nlohmann::json answer) {
   return Book().Release(method, std::move(answer));
 }
 
-void TapTapStandIn::FireCompliance(int code, std::string message) { SendCompliance(code, std::move(message)); }
+void TapTapStandIn::FireCompliance(int code, std::string message) {
+  SendCompliance(code, std::move(message));
+}
 
 TapTapAccountPtr TapTapStandIn::DefaultAccount() {
   auto a = std::make_shared<TapTapAccount>();

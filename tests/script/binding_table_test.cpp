@@ -59,6 +59,13 @@ constexpr Row kTable[] = {
     // The interface table says 88; the members it names give 87.
     {"ZorvSDKMgr", 87},
     {"ZorvToken", 42},
+    // TapTap's manager and the records it hands over.
+    {"TapTapSDKMgr", 56},
+    {"TapTapAccount", 11},
+    {"StoreProduct", 8},
+    {"PurchaseEventArgs", 3},
+    {"StoreController", 2},
+    {"StoreExtensions", 1},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},

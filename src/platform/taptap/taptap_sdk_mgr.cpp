@@ -205,14 +205,17 @@ void TapTapSDKMgr::CheckPaymentLimit(int64_t amount, IntCall call) {
 void TapTapSDKMgr::SubmitPayment(int64_t amount) {
   TapTapCompliance::SubmitPayment(
       amount, [] {},
-      [](const std::string& error) { engine::LogWarning("TapTap 上报玩家充值金额 SubmitPayment 出现异常：" + error); });
+      [](const std::string& error) {
+        engine::LogWarning("TapTap 上报玩家充值金额 SubmitPayment 出现异常：" + error);
+      });
 }
 
 void TapTapSDKMgr::ShowHelpPanel(const std::string& title, const std::string& content,
                                  const std::string& buttontitle) {
   (void)buttontitle;
   engine::LogWarning("[TapTapSDKMgr] ShowHelpPanel: " + engine::Device::platformName() +
-                     " 上不显示帮助面板，TapTap SDK 会自行弹出健康充值提示。title=" + title + ", content=" + content);
+                     " 上不显示帮助面板，TapTap SDK 会自行弹出健康充值提示。title=" + title +
+                     ", content=" + content);
 }
 
 void TapTapSDKMgr::testCall(int num, IntCall call) {
@@ -265,29 +268,30 @@ void TapTapSDKMgr::InitIAP() {
   }
 }
 
-void TapTapSDKMgr::OnInitialized(const purchasing::StoreControllerPtr& c, const purchasing::StoreExtensionsPtr& e) {
+void TapTapSDKMgr::OnInitialized(const purchasing::StoreControllerPtr& c,
+                                 const purchasing::StoreExtensionsPtr& e) {
   controller = c;
   extension = e;
   std::unordered_set<std::string> fetched;
   if (c)
     for (const auto& p : c->all())
       if (p) fetched.insert(p->id);
-  engine::LogInfo("[TapTapIAP] 初始化成功，请求 " + std::to_string(_registeredProductIds.size()) + " 个商品，拉到 " +
-                  std::to_string(fetched.size()) + " 个");
+  engine::LogInfo("[TapTapIAP] 初始化成功，请求 " + std::to_string(_registeredProductIds.size()) +
+                  " 个商品，拉到 " + std::to_string(fetched.size()) + " 个");
   std::vector<std::string> missing;
   for (const auto& id : _registeredProductIds)
     if (!fetched.count(id)) missing.push_back(id);
   if (!missing.empty())
-    engine::LogError("[TapTapIAP] 有 " + std::to_string(missing.size()) + " 个商品商店里没有: " + Join(missing) +
-                     "；购买这些商品会立即失败，因为商店不认识它们");
+    engine::LogError("[TapTapIAP] 有 " + std::to_string(missing.size()) +
+                     " 个商品商店里没有: " + Join(missing) + "；购买这些商品会立即失败，因为商店不认识它们");
 }
 
 void TapTapSDKMgr::OnInitializeFailed(InitFailure reason) { OnInitializeFailed(reason, std::nullopt); }
 
 void TapTapSDKMgr::OnInitializeFailed(InitFailure reason, const std::optional<std::string>& message) {
   _iapInitStarted = false;
-  engine::LogError("[TapTapIAP] 初始化失败: " + purchasing::ReasonName(reason) + ", message: " +
-                   message.value_or("") + ", 本次注册商品: " + Join(_registeredProductIds));
+  engine::LogError("[TapTapIAP] 初始化失败: " + purchasing::ReasonName(reason) +
+                   ", message: " + message.value_or("") + ", 本次注册商品: " + Join(_registeredProductIds));
 }
 
 void TapTapSDKMgr::FinishPay(int result) {
@@ -328,7 +332,8 @@ std::string TapTapSDKMgr::BuildPayPayload(const std::string& productId) {
   return unionId + "|" + productId + "|" + std::to_string(static_cast<long long>(ms));
 }
 
-purchasing::PurchaseProcessingResult TapTapSDKMgr::ProcessPurchase(const purchasing::PurchaseEventArgsPtr& purchase) {
+purchasing::PurchaseProcessingResult TapTapSDKMgr::ProcessPurchase(
+    const purchasing::PurchaseEventArgsPtr& purchase) {
   purchasing::StoreProductPtr product = purchase ? purchase->purchasedProduct : nullptr;
   std::string id = product ? product->id : std::string();
   lastTransactionId_ = product ? product->transactionId.value_or("") : std::string();

@@ -93,7 +93,8 @@ class TapTapSDKMgr : public AbstructSDKMgr, public engine::sdk::purchasing::ISto
   /// Android only, once, after the tables are parsed.
   void InitIAP();
   void OnPurchaseClicked(const std::string& productId, IntCall call);
-  void OnPurchaseClicked(const std::string& productId, const std::optional<std::string>& payload, IntCall call);
+  void OnPurchaseClicked(const std::string& productId, const std::optional<std::string>& payload,
+                         IntCall call);
   /// unionId|productId|Unix milliseconds; "unknown" without a union id.
   std::string BuildPayPayload(const std::string& productId);
 
@@ -101,7 +102,8 @@ class TapTapSDKMgr : public AbstructSDKMgr, public engine::sdk::purchasing::ISto
   void OnInitializeFailed(InitFailure reason, const std::optional<std::string>& message) override;
   engine::sdk::purchasing::PurchaseProcessingResult ProcessPurchase(
       const engine::sdk::purchasing::PurchaseEventArgsPtr& purchase) override;
-  void OnPurchaseFailed(const engine::sdk::purchasing::StoreProductPtr& product, PurchaseFailure reason) override;
+  void OnPurchaseFailed(const engine::sdk::purchasing::StoreProductPtr& product,
+                        PurchaseFailure reason) override;
   void OnInitialized(const engine::sdk::purchasing::StoreControllerPtr& controller,
                      const engine::sdk::purchasing::StoreExtensionsPtr& extensions) override;
 

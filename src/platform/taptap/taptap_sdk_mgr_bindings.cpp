@@ -87,13 +87,15 @@ ENGINE_JS_CLASS(TapTapSDKMgr, "TapTapSDKMgr") {
   c.Method(
       "DoTapLogin",
       [](M& m, std::vector<std::string> data) {
-        return m.DoTapLogin(data.empty() ? std::nullopt : std::optional<std::vector<std::string>>(std::move(data)));
+        return m.DoTapLogin(data.empty() ? std::nullopt
+                                         : std::optional<std::vector<std::string>>(std::move(data)));
       },
       js::Defaults(std::vector<std::string>{}));
   c.Method("DoTaoLoginOut", &M::DoTaoLoginOut);
   c.Method("GetCurrentTapAccount", &M::GetCurrentTapAccount);
   c.Method(
-      "StartCheckCompliance", [](M& m, M::Account userData) { return m.StartCheckCompliance(std::move(userData)); },
+      "StartCheckCompliance",
+      [](M& m, M::Account userData) { return m.StartCheckCompliance(std::move(userData)); },
       js::Defaults(M::Account()));
   c.Method("StartCheckComplianceBase", &M::StartCheckComplianceBase);
   c.Method("ComplianceCheck", &M::ComplianceCheck);
@@ -120,6 +122,8 @@ ENGINE_JS_CLASS(TapTapSDKMgr, "TapTapSDKMgr") {
   c.Method("OnPurchaseFailed", [](M& m, purchasing::StoreProductPtr product, M::PurchaseFailure reason) {
     m.OnPurchaseFailed(product, reason);
   });
-  c.Method("OnInitialized", [](M& m, purchasing::StoreControllerPtr controller,
-                               purchasing::StoreExtensionsPtr extensions) { m.OnInitialized(controller, extensions); });
+  c.Method("OnInitialized",
+           [](M& m, purchasing::StoreControllerPtr controller, purchasing::StoreExtensionsPtr extensions) {
+             m.OnInitialized(controller, extensions);
+           });
 }
