@@ -350,6 +350,22 @@ TEST_F(TapTapTest, PurchasesCompleteFailAndKeepTheCallBackOfOneStartedInside) {
   EXPECT_FALSE(m->CurPayCall);
 }
 
+TEST_F(TapTapTest, ThrowingPurchaseCallBackIsLoggedAndTheNextPurchaseGoesOn) {
+  TapTapSDKMgr* m = Ready();
+  engine::LogCapture log;
+  m->OnPurchaseClicked("6001", [](int) { throw std::runtime_error("script broke"); });
+  int got = -1;
+  m->OnPurchaseClicked("6002", [&](int r) { got = r; });  // replaces the first call-back
+  m->OnPurchaseClicked("6003", [](int) { throw std::runtime_error("script broke again"); });
+  Frames();
+  EXPECT_EQ(got, -1);
+  EXPECT_TRUE(log.Contains("purchasing listener call-back ProcessPurchase failed: script broke again"));
+  m->OnPurchaseClicked("6010", [&](int r) { got = r; });
+  Frames();
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(PurchasingStandIn::CallsOf("InitiatePurchase").size(), 4u);
+}
+
 TEST_F(TapTapTest, HeldAnswersAfterTheManagerIsGoneFindItGone) {
   TapTapSDKMgr* m = Ready();
   TapTapStandIn::Queue("login", "hold");
