@@ -21,7 +21,7 @@ TEST_F(SdkMgrTest, FactoryMakesTheManagerOfItsTypeOrNone) {
     int type;
     bool made;
   };
-  for (Case c : {Case{0, false}, Case{2, true}, Case{7, false}, Case{1, false}}) {
+  for (Case c : {Case{0, false}, Case{2, true}, Case{7, false}, Case{1, true}}) {
     int awoken = 0;
     AbstructSDKMgr* m = SDKMgrFactory::Start(c.type, [&] { ++awoken; });
     EXPECT_EQ(m != nullptr, c.made) << c.type;
@@ -32,7 +32,7 @@ TEST_F(SdkMgrTest, FactoryMakesTheManagerOfItsTypeOrNone) {
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->dontDestroyOnLoad(), c.made) << c.type;
     if (m) {
-      EXPECT_EQ(m->Type(), SDKType::Zorv);
+      EXPECT_EQ(static_cast<int>(m->Type()), c.type);
     }
     engine::GameObject::Destroy(go);
     Frame();

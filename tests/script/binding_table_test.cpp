@@ -70,6 +70,13 @@ constexpr Row kTable[] = {
     {"QuickGameRoleInfo", 19},
     {"QuickOrderInfo", 21},
     {"QuickPayResult", 7},
+    // TapTap's manager and the records it hands over.
+    {"TapTapSDKMgr", 56},
+    {"TapTapAccount", 11},
+    {"StoreProduct", 8},
+    {"PurchaseEventArgs", 3},
+    {"StoreController", 2},
+    {"StoreExtensions", 1},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},

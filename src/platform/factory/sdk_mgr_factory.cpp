@@ -3,13 +3,15 @@
 #include <memory>
 
 #include "src/platform/quick/quick_sdk_mgr.h"
+#include "src/platform/taptap/taptap_sdk_mgr.h"
 #include "src/platform/zorv/zorv_sdk_mgr.h"
 
 AbstructSDKMgr* SDKMgrFactory::Create(int type) {
   auto* go = engine::GameObject::Create("[SDKMgr]");
   AbstructSDKMgr* mgr = nullptr;
-  // The managers built so far; the other types add nothing.
+  // Types without a manager built here add nothing.
   if (type == static_cast<int>(SDKType::Zorv)) mgr = go->AddComponent<ZorvSDKMgr>();
+  if (type == static_cast<int>(SDKType::TapTap)) mgr = go->AddComponent<TapTapSDKMgr>();
   if (type == static_cast<int>(SDKType::Quick)) mgr = go->AddComponent<QuickSDKMgr>();
   AbstructSDKMgr::Publish(mgr);
   return mgr;

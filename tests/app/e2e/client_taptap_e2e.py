@@ -1,0 +1,58 @@
+"""The client with TapTap's SDK (SdkType 1): a device profile scripts the
+TapTap and store stand-ins, and the development main script logs in, sees
+the compliance success event, starts the store with the sample's four
+charge products and buys one (call-back 1). No line carries the client
+token.
+
+  client_taptap_e2e.py CLIENT SOURCE_DIR
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+from dev_script import write_dev_settings
+
+client, source_dir = sys.argv[1], sys.argv[2]
+here = os.path.dirname(os.path.abspath(__file__))
+TOKEN = "E2ETapTapToken0000000000000000000000xyz"
+PROFILE = {
+    "platform": "Android",
+    "taptap": {"login": [{"unionId": "e2e-union", "openId": "e2e-open", "name": "E2E"}],
+               "ageRange": [18], "startup": [[[500, "ok"]]]},
+    "purchasing": {"purchase": [{"transactionId": "E2E-T1", "receipt": "E2E-RECEIPT"}]},
+}
+
+with tempfile.TemporaryDirectory() as tmp:
+    script = open(os.path.join(here, "taptap_main.js"), encoding="utf-8").read()
+    settings = write_dev_settings(tmp, source_dir, script, SdkType=1, TapTapClientToken=TOKEN)
+    profile_path = os.path.join(tmp, "device.json")
+    with open(profile_path, "w", encoding="utf-8") as f:
+        json.dump(PROFILE, f)
+    out = subprocess.run([client, "--settings", settings, "--data", os.path.join(tmp, "data"),
+                          "--device", profile_path, "--frames", "300", "--clock", "manual"],
+                         capture_output=True, text=True, timeout=120)
+    log = out.stdout + out.stderr
+    print(log)
+    assert out.returncode == 0, out.returncode
+    expected = ["[taptap] manager type 1 ready false", "[taptap] login done true", "[taptap] login true e2e-union",
+                "[taptap] compliance 500", "[taptap] compliance success 500",
+                "[taptap] compliance started true age 18", "[taptap] compliance checked true true",
+                "[TapTapSDKMgr] IAP 注册商品 4 个: 6001, 6002, 6003, 6010",
+                "[TapTapIAP] 初始化成功，请求 4 个商品，拉到 4 个", "[taptap] store ready true",
+                "[TapTapIAP] 发起购买: 6001, payload: e2e-union|6001|",
+                "[TapTapIAP] 购买成功: 6001, transactionId: E2E-T1", "[taptap] purchase 1 E2E-T1 e2e-union",
+                "[taptap] all steps done"]
+    positions = []
+    at = 0
+    for e in expected:
+        p = log.find(e, at)
+        positions.append(p)
+        if p >= 0:
+            at = p
+    assert all(p >= 0 for p in positions), list(zip(expected, positions))
+    assert TOKEN not in log, "the client token reached the log"
+    assert "E2E-RECEIPT" not in log
+    assert "[exception]" not in log and "failed:" not in log
+print("client taptap end to end: ok")
