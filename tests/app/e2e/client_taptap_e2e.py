@@ -1,8 +1,8 @@
 """The client with TapTap's SDK (SdkType 1): a device profile scripts the
 TapTap and store stand-ins, and the development main script logs in, sees
 the compliance success event, starts the store with the sample's four
-charge products and buys one (call-back 1). No line carries the client
-token.
+charge products and buys one (call-back 1), then shows a rewarded ad
+through its events in order. No line carries the client token.
 
   client_taptap_e2e.py CLIENT SOURCE_DIR
 """
@@ -22,6 +22,8 @@ PROFILE = {
     "taptap": {"login": [{"unionId": "e2e-union", "openId": "e2e-open", "name": "E2E"}],
                "ageRange": [18], "startup": [[[500, "ok"]]]},
     "purchasing": {"purchase": [{"transactionId": "E2E-T1", "receipt": "E2E-RECEIPT"}]},
+    "ads": {"version": "e2e-3.0",
+            "afterShow": {"reward": ["shown", "click", {"verify": [True, 10, "gold"]}, "closed"]}},
 }
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -43,6 +45,11 @@ with tempfile.TemporaryDirectory() as tmp:
                 "[TapTapIAP] 初始化成功，请求 4 个商品，拉到 4 个", "[taptap] store ready true",
                 "[TapTapIAP] 发起购买: 6001, payload: e2e-union|6001|",
                 "[TapTapIAP] 购买成功: 6001, transactionId: E2E-T1", "[taptap] purchase 1 E2E-T1 e2e-union",
+                "[DirichletAdMgr] init success, version=e2e-3.0", "[taptap] ad shown true",
+                "[taptap] ad events DIRICHLET_AD_INIT_SUCCESS() DIRICHLET_AD_REWARD_LOADED(9001) "
+                "DIRICHLET_AD_REWARD_SHOW(9001) DIRICHLET_AD_REWARD_CLICK(9001) "
+                "DIRICHLET_AD_REWARD_VERIFY(true,10,gold) DIRICHLET_AD_REWARD_CLOSE(9001)",
+                "[taptap] ad released true",
                 "[taptap] all steps done"]
     positions = []
     at = 0

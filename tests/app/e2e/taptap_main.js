@@ -43,6 +43,22 @@ const steps = [
     await until(() => result !== -1);
     say("purchase " + result + " " + m.LastTransactionId + " " + m.LastPayload.split("|")[0]);
   },
+  // A rewarded ad after the purchase: every outcome arrives as an event.
+  async function rewardedAd() {
+    const A = CS.DirichletAdMgr;
+    const seen = [];
+    for (const k of [A.EVENT_INIT_SUCCESS, A.EVENT_REWARD_LOADED, A.EVENT_REWARD_SHOW, A.EVENT_REWARD_CLICK,
+                     A.EVENT_REWARD_VERIFY, A.EVENT_REWARD_CLOSE, A.EVENT_REWARD_LOAD_FAIL])
+      EventCenter.Bind(k, self, (t, args) => seen.push(k + "(" + Array.from(args || []).join(",") + ")"));
+    A.Init(5001, "e2e-media-key");
+    await until(() => A.IsInitialized());
+    A.LoadRewardVideo(9001.5, "e2e-union", "gold", 10);
+    await until(() => A.IsRewardReady());
+    say("ad shown " + A.ShowRewardVideo());
+    await until(() => seen.some((e) => e.startsWith(A.EVENT_REWARD_CLOSE)));
+    say("ad events " + seen.join(" "));
+    say("ad released " + !A.IsRewardReady());
+  },
 ];
 globalThis.taptapSteps = steps;  // a later step may be pushed here
 
