@@ -1,6 +1,6 @@
 // Chooses the platform SDK manager by SDKType: a new object "[SDKMgr]"
-// gets the manager registered for the type (TapTap 1, the publisher's 2), or
-// none.
+// gets the manager registered for the type (TapTap 1, the publisher's 2,
+// the channel SDK's 3), or none.
 #pragma once
 
 #include <functional>
