@@ -107,5 +107,6 @@ test("the shared records", async () => {
   assertEq(t.IsCancel, false);
   t.IsCancel = true;
   assertEq(t.IsCancel, true);
-  assertEq(F.SharedCopies(), 0);
+  assertEq(F.SharedCopies(), 0);  // the generic holders share nothing
+  assertEq(F.SharedUsers(), 0);
 });
