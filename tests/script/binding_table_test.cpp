@@ -29,6 +29,11 @@ constexpr Row kTable[] = {
     {"CallTS", 14},
     {"CellConfig", 21},
     {"CommonUtilityTSOnly", 29},
+    // The generic skeletal holders and the skeletal loading's records.
+    {"ChangeSlotCancelToken", 3},
+    {"CommonSpine2Holder", 29},
+    {"CommonSpineHolder", 31},
+    {"CustomSpineData", 12},
     {"ConfigUtility", 15},
     {"EditorBaseConfig", 19},
     {"EventCenter", 5},
