@@ -31,6 +31,9 @@ constexpr Row kTable[] = {
     {"BufferUtil", 6},
     {"CallTS", 14},
     {"CellConfig", 21},
+    {"CommonImageHolder", 35},
+    {"CommonSFHolder", 28},
+    {"CommonSFHolder2", 31},
     {"CommonUtilityTSOnly", 29},
     // The generic skeletal holders and the skeletal loading's records.
     {"ChangeSlotCancelToken", 3},
