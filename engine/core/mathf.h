@@ -76,6 +76,23 @@ struct Quaternion {
   Vector3 EulerAngles() const;
   Quaternion operator*(const Quaternion& q) const;
   Vector3 Rotate(Vector3 v) const;
+
+  /* ROTATIONS BETWEEN DIRECTIONS */
+
+  /// The rotation by `deg` degrees about `axis` (identity for a zero axis).
+  static Quaternion AngleAxis(float deg, Vector3 axis);
+  /// The shortest rotation that turns `from` onto `to`. Opposite vectors
+  /// turn 180 degrees about from x +z, or about from x +y when that is zero;
+  /// a zero vector gives the identity.
+  static Quaternion FromToRotation(Vector3 from, Vector3 to);
+  /// The rotation whose +z looks along `forward` and whose +y is as close to
+  /// `upwards` as possible. A zero forward gives the identity; an up axis
+  /// parallel to forward (or zero) gives the from-to rotation of +z.
+  static Quaternion LookRotation(Vector3 forward, Vector3 upwards = {0, 1, 0});
 };
+
+float Dot(Vector3 a, Vector3 b);
+Vector3 Cross(Vector3 a, Vector3 b);
+float Magnitude(Vector3 v);
 
 }  // namespace engine
