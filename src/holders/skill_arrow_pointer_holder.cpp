@@ -164,9 +164,30 @@ void SkillArrowPointerHolder::CheckSegments(int n) {
   }
 }
 
-void SkillArrowPointerHolder::AdoptRenderer(size_t, engine::GameObject*) {}
-void SkillArrowPointerHolder::ForgetLastRenderer() {}
-void SkillArrowPointerHolder::SetSegmentAlpha(size_t, float) {}
+void SkillArrowPointerHolder::AdoptRenderer(size_t index, engine::GameObject* segment) {
+  auto* r = segment->GetComponent<engine::MeshRenderer>();
+  // Its own material copy is made now, so the frames after never allocate.
+  if (r) r->material();
+  if (index < _renderers.size())
+    _renderers[index] = r;
+  else
+    _renderers.emplace_back(r);
+}
+
+void SkillArrowPointerHolder::ForgetLastRenderer() {
+  if (!_renderers.empty()) _renderers.pop_back();
+}
+
+void SkillArrowPointerHolder::SetSegmentAlpha(size_t index, float alpha) {
+  if (index >= _renderers.size()) return;
+  engine::MeshRenderer* r = _renderers[index].Get();
+  if (!r) return;  // a segment without a renderer keeps its colour
+  const std::shared_ptr<engine::Material>& m = r->material();
+  if (!m) return;
+  engine::Color c = m->color();
+  c.a = alpha;
+  m->SetColor(c);
+}
 
 void SkillArrowPointerHolder::Disable() {
   if (_disabled) return;

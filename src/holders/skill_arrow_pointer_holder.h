@@ -12,6 +12,7 @@
 
 #include "engine/core/mathf.h"
 #include "engine/core/scene.h"
+#include "engine/render/mesh_renderer.h"
 #include "src/holders/abstract_game_object_holder.h"
 
 namespace GOHolder {
@@ -74,6 +75,7 @@ class SkillArrowPointerHolder : public AbstractGameObjectHolder {
   engine::GameObject* Arrow() const { return _arrow.Get(); }
   const std::vector<engine::Handle<engine::GameObject>>& Segments() const { return _segments; }
   bool Disabled() const { return _disabled; }
+  const std::vector<engine::Handle<engine::MeshRenderer>>& Renderers() const { return _renderers; }
 
  private:
   void UpdateSegments();
@@ -88,6 +90,7 @@ class SkillArrowPointerHolder : public AbstractGameObjectHolder {
   engine::Handle<engine::GameObject> _transformPivot;
   engine::Handle<engine::GameObject> _arrow;
   std::vector<engine::Handle<engine::GameObject>> _segments;
+  std::vector<engine::Handle<engine::MeshRenderer>> _renderers;
   bool _disabled = false;
   bool warned_broken_ = false;
   bool warned_capped_ = false;

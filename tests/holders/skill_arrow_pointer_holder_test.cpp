@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <set>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -293,6 +294,58 @@ TEST_F(SkillArrowTest, BrokenFiguresHideTheArrowWithAWarning) {
   h->Update();
   EXPECT_EQ(ActiveSegments(*h), 512);
   EXPECT_EQ(log.Texts(LogType::Warning).size(), 1u);
+  h->Recycle(false);
+}
+
+/// Segments with a mesh renderer: each gets its own material copy, its alpha from its place.
+class SkillArrowColourTest : public SkillArrowTest {
+ protected:
+  std::string SegmentTemplate() const override {
+    return R"({"objects": [{"name": "SkillSegment", "components": [
+      {"type": "MeshRenderer", "fields": {"color": [0.25, 0.5, 0.75, 1]}}]}]})";
+  }
+};
+
+TEST_F(SkillArrowColourTest, SegmentsFadeInAndOutAlongTheArc) {
+  auto h = Create();
+  h->Update();
+  ASSERT_EQ(h->Renderers().size(), 3u);
+  const float zHalf = SkillArrowPointerHolder::ComputeArc(1, 0.4f, 0.55f).zHalf;
+  std::set<Material*> materials;
+  for (size_t i = 0; i < 3; ++i) {
+    MeshRenderer* r = h->Renderers()[i].Get();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->hasOwnMaterial());
+    materials.insert(r->material().get());
+    Color c = r->material()->color();
+    EXPECT_EQ(c.r, 0.25f);
+    EXPECT_EQ(c.g, 0.5f);
+    EXPECT_EQ(c.b, 0.75f);
+    const float z = h->Segments()[i]->localPosition().z;
+    EXPECT_NEAR(c.a, SkillArrowPointerHolder::SegmentAlpha(z, zHalf, 1, 0.35f), 1e-6f) << i;
+    EXPECT_EQ(r->sharedMaterial()->color().a, 1.0f) << "the shared material is untouched";
+  }
+  EXPECT_EQ(materials.size(), 3u);
+  // The middle segment of a fresh arc is opaque, the last (past the fade) clear.
+  EXPECT_GT(h->Renderers()[1]->material()->color().a, 0.99f);
+  EXPECT_EQ(h->Renderers()[2]->material()->color().a, 0.0f);
+  h->Recycle(false);
+}
+
+TEST_F(SkillArrowColourTest, AnOrdinaryFrameAllocatesNothing) {
+  auto h = Create();
+  h->End = {0.5f, 1.5f, 0.25f};
+  h->Update();
+  const size_t live = GameObject::LiveCount();
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 10; ++i) {
+    h->Start.x += 0.01f;
+    h->Update();
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(GameObject::LiveCount(), live);
   h->Recycle(false);
 }
 
