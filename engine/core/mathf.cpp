@@ -52,12 +52,6 @@ Vector3 Quaternion::Rotate(Vector3 v) const {
 
 /* ROTATIONS BETWEEN DIRECTIONS */
 
-float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Cross(Vector3 a, Vector3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Magnitude(Vector3 v) { return std::sqrt(Dot(v, v)); }
-
 namespace {
 // Computed in double: the opposite and parallel tests below compare with
 // tiny thresholds that float rounding would blur.

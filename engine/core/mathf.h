@@ -47,6 +47,11 @@ struct Vector3 {
   Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
   Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+  static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  static Vector3 Cross(Vector3 a, Vector3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  }
+  float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
 struct Vector2Int {
@@ -90,9 +95,5 @@ struct Quaternion {
   /// parallel to forward (or zero) gives the from-to rotation of +z.
   static Quaternion LookRotation(Vector3 forward, Vector3 upwards = {0, 1, 0});
 };
-
-float Dot(Vector3 a, Vector3 b);
-Vector3 Cross(Vector3 a, Vector3 b);
-float Magnitude(Vector3 v);
 
 }  // namespace engine

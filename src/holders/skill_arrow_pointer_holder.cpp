@@ -88,7 +88,7 @@ void SkillArrowPointerHolder::HideBroken(const char* why) {
 void SkillArrowPointerHolder::UpdateSegments() {
   _disabled = false;
   engine::GameObject* pivot = _transformPivot.Get();
-  const float d = engine::Magnitude(End - Start);
+  const float d = (End - Start).magnitude();
   const float H = Height;
   if (!(H > 0) || !std::isfinite(H)) return HideBroken("Height must be a finite number above 0");
   if (!std::isfinite(d)) return HideBroken("the distance from Start to End is not finite");

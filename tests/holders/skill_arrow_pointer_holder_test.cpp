@@ -142,19 +142,19 @@ TEST_F(SkillArrowTest, DefaultsLayAThreeSegmentArc) {
     GameObject* s = h->Segments()[i].Get();
     EXPECT_EQ(s->parent(), h->Pivot());
     Vector3 v = s->localPosition() - centre;
-    EXPECT_NEAR(Magnitude(v), 0.5125f, 1e-5f) << "on the circle";
+    EXPECT_NEAR((v).magnitude(), 0.5125f, 1e-5f) << "on the circle";
     Vector3 up = s->localRotation().Rotate({0, 1, 0});
-    Vector3 out = v * (1 / Magnitude(v));
-    EXPECT_NEAR(Dot(up, out), 1, 1e-5f) << "up axis away from the centre";
+    Vector3 out = v * (1 / (v).magnitude());
+    EXPECT_NEAR(Vector3::Dot(up, out), 1, 1e-5f) << "up axis away from the centre";
   }
   // The first segment sits the flow offset past the start; each next one a further 61.49 degrees on.
   const float a = 0.55f / 0.5125f;
   const float phi = std::fmod(Time::time * 1.5f * a, a);
   Vector3 vs = Vector3{0, 0, 0} - centre;
   Vector3 v0 = h->Segments()[0]->localPosition() - centre;
-  EXPECT_NEAR(std::acos(std::clamp(Dot(vs, v0) / (0.5125f * 0.5125f), -1.0f, 1.0f)), phi, 1e-3f);
+  EXPECT_NEAR(std::acos(std::clamp(Vector3::Dot(vs, v0) / (0.5125f * 0.5125f), -1.0f, 1.0f)), phi, 1e-3f);
   Vector3 v1 = h->Segments()[1]->localPosition() - centre;
-  EXPECT_NEAR(std::acos(Dot(v0, v1) / (0.5125f * 0.5125f)) * kDeg, 61.49f, 0.01f);
+  EXPECT_NEAR(std::acos(Vector3::Dot(v0, v1) / (0.5125f * 0.5125f)) * kDeg, 61.49f, 0.01f);
 
   // The pivot stands at Start looking along End - Start, up toward Upwards.
   EXPECT_EQ(h->Pivot()->position(), (Vector3{0, 0, 0}));
@@ -176,7 +176,8 @@ TEST_F(SkillArrowTest, FlowMovesOneSegmentEveryTwoThirdsOfASecond) {
   const float moved = (Time::time - t0) * 1.5f * (0.55f / 0.5125f);
   h->Update();
   Vector3 after = h->Segments()[0]->localPosition() - centre;
-  EXPECT_NEAR(std::acos(std::clamp(Dot(before, after) / (0.5125f * 0.5125f), -1.0f, 1.0f)), moved, 1e-3f);
+  EXPECT_NEAR(std::acos(std::clamp(Vector3::Dot(before, after) / (0.5125f * 0.5125f), -1.0f, 1.0f)), moved,
+              1e-3f);
   EXPECT_GT(after.z, before.z) << "toward the end";
   h->Recycle(false);
 }

@@ -50,6 +50,8 @@ constexpr Row kTable[] = {
     {"PortalData", 9},
     {"PreludeVideoPlayer", 9},
     {"QuvinLoader", 1},
+    {"SkillArrowPointerHolder", 21},
+    {"WalkingMarkHolder", 11},
     {"SoundEffect", 13},
     {"TSEvent", 9},
     {"TSMain", 14},

@@ -19,7 +19,7 @@ void ExpectIdentity(Quaternion q, const char* what) { EXPECT_EQ(q, Quaternion::I
 
 float Unit(Quaternion q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
 
-Vector3 Normalized(Vector3 v) { return v * (1.0f / engine::Magnitude(v)); }
+Vector3 Normalized(Vector3 v) { return v * (1.0f / (v).magnitude()); }
 
 TEST(Rotation, FromToTurnsOneDirectionOntoTheOther) {
   struct Case {
@@ -33,7 +33,7 @@ TEST(Rotation, FromToTurnsOneDirectionOntoTheOther) {
     EXPECT_NEAR(Unit(q), 1, 1e-6f);
     ExpectNear(q.Rotate(Normalized(c.from)), Normalized(c.to), "from lands on to");
     // The shortest turn: its axis is from x to, so that axis stays put.
-    Vector3 axis = engine::Cross(c.from, c.to);
+    Vector3 axis = Vector3::Cross(c.from, c.to);
     ExpectNear(q.Rotate(axis), axis, "the axis stays");
   }
   ExpectIdentity(Quaternion::FromToRotation({0, 2, 0}, {0, 5, 0}), "same direction");
@@ -76,7 +76,7 @@ TEST(Rotation, LookRotationLooksAlongForwardWithUpClosest) {
     Vector3 f = Normalized(c.forward);
     ExpectNear(q.Rotate({0, 0, 1}), f, "+z looks along forward");
     // +y is the up vector with its forward part taken away.
-    Vector3 up = Normalized(c.up - f * engine::Dot(c.up, f));
+    Vector3 up = Normalized(c.up - f * Vector3::Dot(c.up, f));
     ExpectNear(q.Rotate({0, 1, 0}), up, "+y closest to up");
   }
   ExpectIdentity(Quaternion::LookRotation({0, 0, 1}), "identity");
