@@ -12,6 +12,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Ogg Vorbis clip headers (libvorbis-dev).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET GLOBAL vorbisfile)
+# PCRE2, 8-bit code units (libpcre2-dev).
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET GLOBAL libpcre2-8)
 
 # Standalone Asio is header only.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)

@@ -17,6 +17,8 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libvorbis-dev vorbis-tools)
 # MP4 test fixtures.
 pkgs+=(ffmpeg)
+# Regular expressions (the drop item's gradient names).
+pkgs+=(libpcre2-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -22,6 +22,9 @@ constexpr Row kTable[] = {
     {"AbstractGameObjectHolder", 36},
     {"AbstructSDKMgr", 19},
     {"AssetMgr", 20},
+    // The drop item and its icon.
+    {"AssetIconHolder", 9},
+    {"DropItemHolder", 28},
     {"AudioMgr", 15},
     {"BubbleConfig", 5},
     {"BubbleData", 9},
