@@ -63,6 +63,8 @@ constexpr Row kTable[] = {
     {"QuvinLoader", 1},
     {"SkillArrowPointerHolder", 21},
     {"WalkingMarkHolder", 11},
+    {"BubbleHolder", 11},
+    {"LightPlateHolder", 17},
     {"SoundEffect", 13},
     {"TSEvent", 9},
     {"TSMain", 14},
