@@ -7,11 +7,9 @@
 #include "engine/core/mathf.h"
 #include "engine/core/scene.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_mask.h"
 
 namespace engine {
-
-/// How a sprite renderer meets sprite masks (the engine's numbering).
-enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
 
 class SpriteRenderer : public Behaviour {
  public:

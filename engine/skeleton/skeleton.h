@@ -24,6 +24,7 @@
 #include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
+#include "engine/render/sprite_mask.h"
 
 namespace engine {
 
@@ -293,9 +294,6 @@ class SkeletonGraphic : public SkeletonRenderer {
  protected:
   bool frozen() const override { return freeze; }
 };
-
-/// How sprite masks affect a renderer.
-enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
 
 /// The world renderer, drawn as a mesh in the scene.
 class SkeletonAnimation : public SkeletonRenderer {
