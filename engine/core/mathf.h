@@ -47,6 +47,11 @@ struct Vector3 {
   Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
   Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+  static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  static Vector3 Cross(Vector3 a, Vector3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  }
+  float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
 struct Vector2Int {
@@ -76,6 +81,19 @@ struct Quaternion {
   Vector3 EulerAngles() const;
   Quaternion operator*(const Quaternion& q) const;
   Vector3 Rotate(Vector3 v) const;
+
+  /* ROTATIONS BETWEEN DIRECTIONS */
+
+  /// The rotation by `deg` degrees about `axis` (identity for a zero axis).
+  static Quaternion AngleAxis(float deg, Vector3 axis);
+  /// The shortest rotation that turns `from` onto `to`. Opposite vectors
+  /// turn 180 degrees about from x +z, or about from x +y when that is zero;
+  /// a zero vector gives the identity.
+  static Quaternion FromToRotation(Vector3 from, Vector3 to);
+  /// The rotation whose +z looks along `forward` and whose +y is as close to
+  /// `upwards` as possible. A zero forward gives the identity; an up axis
+  /// parallel to forward (or zero) gives the from-to rotation of +z.
+  static Quaternion LookRotation(Vector3 forward, Vector3 upwards = {0, 1, 0});
 };
 
 }  // namespace engine
