@@ -2,6 +2,10 @@
 
 namespace engine {
 
+RectTransform* Image::rectTransform() const {
+  return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
 void Image::SetNativeSize() {
   const auto& s = activeSprite();
   auto* rt = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;

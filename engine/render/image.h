@@ -1,4 +1,5 @@
-// A UI image: shows its override sprite when one is set, else its sprite.
+// A UI image: shows its override sprite when one is set, else its sprite,
+// tinted by its colour. Its pivot and size are those of its rect transform.
 #pragma once
 
 #include <memory>
@@ -26,8 +27,14 @@ class Image : public Behaviour {
   /// nothing without a sprite or a rect transform.
   void SetNativeSize();
 
+  Color color() const { return color_; }
+  void SetColor(Color c) { color_ = c; }
+  /// The object's rect transform, or null.
+  RectTransform* rectTransform() const;
+
  private:
   std::shared_ptr<Sprite> sprite_, override_sprite_;
+  Color color_{1, 1, 1, 1};
 };
 
 }  // namespace engine

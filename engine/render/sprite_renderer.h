@@ -1,4 +1,5 @@
-// A 2D renderer of one sprite with a tint colour. Nothing is drawn.
+// A 2D renderer of one sprite with a tint colour, a place in the sorting
+// (layer id and order) and how it meets sprite masks. Nothing is drawn.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,9 @@
 
 namespace engine {
 
+/// How a sprite renderer meets sprite masks (the engine's numbering).
+enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
 class SpriteRenderer : public Behaviour {
  public:
   std::string TypeName() const override { return "SpriteRenderer"; }
@@ -16,10 +20,21 @@ class SpriteRenderer : public Behaviour {
   void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
   Color color() const { return color_; }
   void SetColor(Color c) { color_ = c; }
+  int sortingLayerID() const { return sorting_layer_id_; }
+  void SetSortingLayerID(int id) { sorting_layer_id_ = id; }
+  int sortingOrder() const { return sorting_order_; }
+  void SetSortingOrder(int order) { sorting_order_ = order; }
+  SpriteMaskInteraction maskInteraction() const { return mask_interaction_; }
+  void SetMaskInteraction(SpriteMaskInteraction m) { mask_interaction_ = m; }
+  /// By number; one outside 0..2 logs a warning and sets None.
+  void SetMaskInteraction(int m);
 
  private:
   std::shared_ptr<Sprite> sprite_;
   Color color_{1, 1, 1, 1};
+  int sorting_layer_id_ = 0;
+  int sorting_order_ = 0;
+  SpriteMaskInteraction mask_interaction_ = SpriteMaskInteraction::None;
 };
 
 }  // namespace engine

@@ -28,6 +28,8 @@ constexpr Row kTable[] = {
     {"BufferUtil", 6},
     {"CallTS", 14},
     {"CellConfig", 21},
+    {"CommonSFHolder", 28},
+    {"CommonSFHolder2", 31},
     {"CommonUtilityTSOnly", 29},
     // The generic skeletal holders and the skeletal loading's records.
     {"ChangeSlotCancelToken", 3},

@@ -28,7 +28,8 @@ Rules:
   asset-root + "/" + the relative path ("Assets/Res/Config/x.txt").
 - Types by file name ending, longest first: the rule file's "types", then
   .scene Scene, .prefab Prefab, .png Texture2D, .wav and .ogg AudioClip,
-  .atlas.json SpriteAtlas, .anim.json AnimationClip, .mat.json Material,
+  .atlas.json SpriteAtlas, .anim.json and .anim AnimationClip, .controller
+  AnimatorController, .mat.json Material,
   .skel.json SkeletonData, .uipkg.json UIPackage; anything else TextAsset.
 - Grouping: one bundle per top-level folder, "<name>_<folder>.bundle" in
   lower case with characters outside [a-z0-9_-] as "_"; files at the top
@@ -82,6 +83,8 @@ DEFAULT_TYPES = [
     (".ogg", "AudioClip"),
     (".atlas.json", "SpriteAtlas"),
     (".anim.json", "AnimationClip"),
+    (".anim", "AnimationClip"),
+    (".controller", "AnimatorController"),
     (".mat.json", "Material"),
     (".skel.json", "SkeletonData"),
     (".uipkg.json", "UIPackage"),
