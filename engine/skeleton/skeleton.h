@@ -295,7 +295,11 @@ class SkeletonGraphic : public SkeletonRenderer {
 };
 
 /// How sprite masks affect a renderer.
+// Declared by the sprite renderer and the skeleton headers alike; one definition wins.
+#ifndef ENGINE_SPRITE_MASK_INTERACTION
+#define ENGINE_SPRITE_MASK_INTERACTION
 enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+#endif
 
 /// The world renderer, drawn as a mesh in the scene.
 class SkeletonAnimation : public SkeletonRenderer {

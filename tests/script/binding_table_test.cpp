@@ -66,6 +66,10 @@ constexpr Row kTable[] = {
     // The interface table says 88; the members it names give 87.
     {"ZorvSDKMgr", 87},
     {"ZorvToken", 42},
+    // The character holders, and the dictionary of extra skeletons they hand out live.
+    {"CharacterHolder", 54},
+    {"Character2Holder", 40},
+    {"CustomSpineDataDictionary", 8},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},
