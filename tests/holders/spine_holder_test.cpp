@@ -341,8 +341,16 @@ TEST_F(SpineHolderTest, FadesEndInTheOverOptionAndARecycleCutsThem) {
   g->DoFade(0.5f, 1, 0, 3, 0);
   Application::Get().Step(0.1f);
   g->Recycle(false);
+  EXPECT_EQ(Tween::ActiveCount(), 0);  // killed at once, not left to run on a parked renderer
   Application::Get().StepFrames(60, 1 / 60.f);
   EXPECT_NE(root->handle().Get(), nullptr);
+  EXPECT_EQ(Tween::ActiveCount(), 0);
+
+  // A destruction kills its fades too.
+  auto d = Ui();
+  ASSERT_TRUE(Await(d->InitSpine(100)));
+  d->DoFade(0.5f, 1, 0, 1, 0);
+  d->Destroy();
   EXPECT_EQ(Tween::ActiveCount(), 0);
 
   // Over option 0 leaves a world holder live at the end alpha.
