@@ -73,9 +73,10 @@ ENGINE_JS_CLASS(CharacterTestProbe, "CharacterTestProbe") {
   });
   c.StaticProperty("Updates",
                    [] { return static_cast<int>(Updatable::UpdatableMgr::Inst()->UpdateCount()); });
-  c.StaticMethod("Attachment", [](engine::SkeletonGraphic* r, const std::string& slot) -> std::string {
+  c.StaticMethod("Attachment", [](std::shared_ptr<GOHolder::CharacterHolder> h, const std::string& slot) {
+    engine::SkeletonGraphic* r = h ? h->GetSkeletonGraphic() : nullptr;
     engine::Slot* s = r && r->skeleton() ? r->skeleton()->FindSlot(slot) : nullptr;
-    if (!s) return "<no slot>";
-    return s->attachment() ? s->attachment()->name() : "";
+    if (!s) return std::string("<no slot>");
+    return s->attachment() ? s->attachment()->name() : std::string();
   });
 }

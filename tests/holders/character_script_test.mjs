@@ -24,12 +24,11 @@ test("two characters, an outfit, a shake, a fade, and an empty cache", async () 
   assertEq(a.CurrentAni, 3);
 
   // Outfit: the hat on, then every saved attachment back.
-  const graphic = a.GetSkeletonGraphic();
-  const before = Probe.Attachment(graphic, "maozi");
+  const before = Probe.Attachment(a, "maozi");
   assertEq(await a.ChangeSlot(3, new CS.ChangeSlotCancelToken()), true);
-  assertEq(Probe.Attachment(graphic, "maozi"), "maozi_01");
+  assertEq(Probe.Attachment(a, "maozi"), "maozi_01");
   a.RestoreSourceSlot(0);
-  assertEq(Probe.Attachment(graphic, "maozi"), before);
+  assertEq(Probe.Attachment(a, "maozi"), before);
 
   // A hit shake to the left and back to where it started.
   b.SetPos(30, 40);
