@@ -12,6 +12,8 @@
 #include "src/holders/character2_holder.h"
 #include "src/holders/character_holder.h"
 #include "src/holders/hit_shake_curve.h"
+#include "engine/render/canvas.h"
+#include "engine/ui/gowrapper.h"
 #include "src/shell/updatable_mgr.h"
 #include "tests/config/config_text.h"
 #include "tests/holders/sf_holder_fixture.h"
@@ -185,6 +187,61 @@ TEST_F(CharacterHolderTest, SharedCopyUsersTable) {
   c->Recycle(false);
   EXPECT_TRUE(c->Recycled());
   EXPECT_TRUE(cache.empty());
+}
+
+TEST_F(CharacterHolderTest, DestroyReleasesAndAGraphGetsACanvas) {
+  auto& cache = CharacterHolder::SharedSpineDataCache();
+  auto a = Make<CharacterHolder>();
+  auto b = Make<CharacterHolder>();
+  auto graph = std::make_shared<engine::ui::GGraph>();
+  ASSERT_TRUE(Await(a->InitSpine(1001, graph)));
+  ASSERT_TRUE(Await(b->InitSpine(1001, nullptr)));
+  EXPECT_EQ(cache.begin()->second.Users, 2);
+
+  // The graph shows a world-space canvas that now holds the character.
+  EXPECT_EQ(a->Graph(), graph);
+  GameObject* canvas = a->Parent();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->name(), "SpineShowCanvas");
+  ASSERT_NE(canvas->GetComponent<Canvas>(), nullptr);
+  EXPECT_EQ(canvas->GetComponent<Canvas>()->renderMode, RenderMode::WorldSpace);
+  ASSERT_NE(graph->nativeObject(), nullptr);
+  EXPECT_EQ(graph->nativeObject()->wrapTarget(), canvas);
+
+  a->Destroy();
+  EXPECT_EQ(cache.begin()->second.Users, 1);
+  EXPECT_TRUE(a->GameObjectInvalid());
+  EXPECT_FALSE(Await(a->InitSpine(1001, nullptr)));
+  b->Destroy();
+  EXPECT_TRUE(cache.empty());
+  graph->SetNativeObject(nullptr);
+  GameObject::Destroy(canvas);
+}
+
+TEST_F(CharacterHolderTest, WaitingCallsOvertakenByARecycle) {
+  auto h = Make<CharacterHolder>();
+  ASSERT_TRUE(Await(h->InitSpine(1001, nullptr)));
+  // Each waits for a first load: the effect's and the extra skeleton's file,
+  // the title's clip.
+  auto eff = h->InitEffSpine(1101);
+  auto title = h->SetTitle(std::vector<int>{11}, 1, 0, 10, true);
+  auto extra = h->AddCustomSpine(4, 2001, {0, 0}, 1, -1);
+  ASSERT_FALSE(eff.IsCompleted());
+  ASSERT_FALSE(title.IsCompleted());
+  ASSERT_FALSE(extra.IsCompleted());
+  auto effHolder = h->EffSpineHolder();
+  auto titleHolder = (*h->TitleHolders())[0];
+  auto extraHolder = h->CustomSpineDataDict->at(4)->holder;
+  h->Recycle(false);
+  EXPECT_FALSE(Await(std::move(eff)));
+  EXPECT_FALSE(Await(std::move(title)));
+  EXPECT_FALSE(Await(std::move(extra)));
+  EXPECT_TRUE(effHolder->Recycled());
+  EXPECT_TRUE(titleHolder->Recycled());
+  EXPECT_TRUE(extraHolder->Recycled());
+  EXPECT_EQ(h->EffSpineHolder(), nullptr);
+  EXPECT_TRUE(h->CustomSpineDataDict->empty());
+  EXPECT_FALSE(h->TitleHolders().has_value());
 }
 
 TEST_F(CharacterHolderTest, OverlappingAndOvertakenLoads) {
@@ -423,6 +480,9 @@ TEST_F(CharacterHolderTest, HitShakeAtCurveKeys) {
     EXPECT_FALSE(h->HitShaking());
     EXPECT_TRUE(log.Contains("DoHitShake"));
   }
+  GOHolder::HitShakeCurveSlot::Set(std::make_shared<AnimationCurve>());  // a curve without keys: the same
+  h->DoHitShake(true, 1, 10);
+  EXPECT_FALSE(h->HitShaking());
   h->SetPos(51, 20);
   h->StopHitShake();  // no shake: nothing moves
   EXPECT_EQ(h->GetPos(), (Vector2{51, 20}));
