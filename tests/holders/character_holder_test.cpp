@@ -60,11 +60,14 @@ class CharacterHolderTest : public test_support::WorldFixture {
         {"1003", "1003", "Spine/Role/", "archer", "1", "true", "10001", "false", "false", "default"},
         {"2001", "2001", "Spine/Monster/", "slime", "1", "true", "10001", "false", "true", "default"},
         {"1101", "1101", "Spine/Role/", "outfit", "2", "false", "10001", "true", "false", "default"}};
-    // SpineClipConfig: key, Id, PartType, File, ResName (3 skips a part, 4 has lists of two lengths).
+    // SpineClipConfig: key, Id, PartType, File, ResName (3 skips a part, 4 and 6 have lists of two
+    // lengths, 5 and 6 leave lists out).
     config_test::Rows clip = {{"1", "1", "[101,102]", "1101", R"(["head_01","hair_01"])"},
                               {"2", "2", "[301,401]", "1101", R"(["clothes_01","legs_01"])"},
                               {"3", "3", "[0,2]", "1101", R"(["none","maozi_01"])"},
-                              {"4", "4", "[1,2]", "1101", R"(["wuqi_sword_01"])"}};
+                              {"4", "4", "[1,2]", "1101", R"(["wuqi_sword_01"])"},
+                              {"5", "5", "", "1101", ""},
+                              {"6", "6", "", "1101", R"(["head_01"])"}};
     config_test::Rows bone = {{"1", "1", "wuqi"},     {"2", "2", "maozi"},       {"101", "101", "head"},
                               {"102", "102", "hair"}, {"301", "301", "clothes"}, {"401", "401", "legs"}};
     config_test::Rows sf = {{"2", "2", "fx_a", "[0,0]"}, {"3", "3", "fx_b", "[0,0]"},
@@ -439,6 +442,10 @@ TEST_F(CharacterHolderTest, OutfitChangeAndRestore) {
     EXPECT_FALSE(Await(h->ChangeSlot(4, nullptr)));
     EXPECT_TRUE(log.Contains("CharacterHolder 换装配置 id = 4，部位类型长度与资源名称长度不符！2 != 1"));
     EXPECT_FALSE(Await(h->ChangeSlot(99, nullptr)));
+    // An absent list counts as empty: nothing to change, or lengths 0 and 1.
+    EXPECT_TRUE(Await(h->ChangeSlot(5, nullptr)));
+    EXPECT_FALSE(Await(h->ChangeSlot(6, nullptr)));
+    EXPECT_TRUE(log.Contains("CharacterHolder 换装配置 id = 6，部位类型长度与资源名称长度不符！0 != 1"));
   }
 
   // All back, the empty hat slot included.
