@@ -224,8 +224,11 @@ TEST_F(CharacterHolderTest, DestroyReleasesAndAGraphGetsACanvas) {
 TEST_F(CharacterHolderTest, WaitingCallsOvertakenByARecycle) {
   auto h = Make<CharacterHolder>();
   ASSERT_TRUE(Await(h->InitSpine(1001, nullptr)));
-  // Each waits for a first load: the effect's and the extra skeleton's file,
-  // the title's clip.
+  // The templates are loaded already, so each call gets its holder at once
+  // and then waits for a first load: the effect's and the extra skeleton's
+  // file, the title's clip.
+  Make<GOHolder::CommonSpineHolder>()->Recycle(false);
+  Make<GOHolder::CommonSFHolder>()->Recycle(false);
   auto eff = h->InitEffSpine(1101);
   auto title = h->SetTitle(std::vector<int>{11}, 1, 0, 10, true);
   auto extra = h->AddCustomSpine(4, 2001, {0, 0}, 1, -1);
@@ -233,8 +236,12 @@ TEST_F(CharacterHolderTest, WaitingCallsOvertakenByARecycle) {
   ASSERT_FALSE(title.IsCompleted());
   ASSERT_FALSE(extra.IsCompleted());
   auto effHolder = h->EffSpineHolder();
+  ASSERT_NE(effHolder, nullptr);
+  ASSERT_EQ(h->TitleHolders()->size(), 1u);
   auto titleHolder = (*h->TitleHolders())[0];
+  ASSERT_NE(titleHolder, nullptr);
   auto extraHolder = h->CustomSpineDataDict->at(4)->holder;
+  ASSERT_NE(extraHolder, nullptr);
   h->Recycle(false);
   EXPECT_FALSE(Await(std::move(eff)));
   EXPECT_FALSE(Await(std::move(title)));
