@@ -529,6 +529,11 @@ TEST_F(CharacterHolderTest, HitShakeAtCurveKeys) {
   h->DoHitShake(true, 1, 10);
   updates->Update(0);
   EXPECT_FLOAT_EQ(h->GetPos().x, 50);
+  // A clock that is not a number never reaches the end: the shake stops.
+  h->DoHitShake(true, std::nanf(""), 10);
+  updates->Update(0.25f);
+  EXPECT_FALSE(h->HitShaking());
+  EXPECT_EQ(h->GetPos(), (Vector2{50, 20}));
   h->Recycle(false);
   EXPECT_EQ(updates->UpdateCount(), before);
   GOHolder::HitShakeCurveSlot::Set(nullptr);
