@@ -59,7 +59,8 @@ class CharacterHolderTest : public test_support::WorldFixture {
         {"1001", "1001", "Spine/Role/", "warrior", "1", "true", "10001", "true", "false", "default"},
         {"1003", "1003", "Spine/Role/", "archer", "1", "true", "10001", "false", "false", "default"},
         {"2001", "2001", "Spine/Monster/", "slime", "1", "true", "10001", "false", "true", "default"},
-        {"1101", "1101", "Spine/Role/", "outfit", "2", "false", "10001", "true", "false", "default"}};
+        {"1101", "1101", "Spine/Role/", "outfit", "2", "false", "10001", "true", "false", "default"},
+        {"2002", "2002", "Spine/Monster/", "broken", "1", "true", "10001", "false", "true", "default"}};
     // SpineClipConfig: key, Id, PartType, File, ResName (3 skips a part, 4 and 6 have lists of two
     // lengths, 5 and 6 leave lists out).
     config_test::Rows clip = {{"1", "1", "[101,102]", "1101", R"(["head_01","hair_01"])"},
@@ -101,6 +102,7 @@ class CharacterHolderTest : public test_support::WorldFixture {
         Node("CommonSpine2", kRect, "[" + Node("SkeletonAnimation_show", Comp("SkeletonAnimation")) + "]"));
     for (int id : {1001, 1003, 2001}) Skeleton(id, kRole);
     Skeleton(1101, kOutfit);
+    Skeleton(2002, R"({"skeleton": {"slots": 3}, "atlases": []})");
     ASSERT_EQ(dir_.Pack(), 0);
     content_test::OpenOffline(dir_.out());
   }
@@ -295,6 +297,19 @@ TEST_F(CharacterHolderTest, OverlappingAndOvertakenLoads) {
   EXPECT_FALSE(Await(w->InitSpine(1001)));
   EXPECT_TRUE(w->Recycled());
   h->Recycle(false);
+
+  // Skeleton data that does not read: no skeleton to show, so false.
+  {
+    LogCapture log;
+    auto ui = Make<CharacterHolder>();
+    auto world = Make<Character2Holder>();
+    EXPECT_FALSE(Await(ui->InitSpine(2002, nullptr)));
+    EXPECT_FALSE(Await(world->InitSpine(2002)));
+    EXPECT_FALSE(world->SkeletonValid());
+    EXPECT_TRUE(cache.empty());
+    ui->Recycle(false);
+    world->Recycle(false);
+  }
 }
 
 TEST_F(CharacterHolderTest, FacingSigns) {
