@@ -73,8 +73,11 @@ engine::Task<bool> CharacterHolder::InitSpine(int fileID, std::shared_ptr<engine
     canvas->renderMode = engine::RenderMode::WorldSpace;
     if (engine::GameObject* cam = engine::ui::StageCamera::main())
       canvas->worldCamera = cam->GetComponent<engine::Camera>();
-    graph->SetNativeObject(std::make_shared<engine::ui::GoWrapper>(canvasObject));
+    auto wrapper = std::make_shared<engine::ui::GoWrapper>(canvasObject);
+    // Into the new canvas first: the graph disposes its previous wrapper,
+    // and with it the canvas of an earlier load that held the character.
     GameObject()->SetParent(canvasObject, true);
+    graph->SetNativeObject(wrapper);
   }
   _spineFileConfig = FindSpineFileRow(fileID, true);
   if (!_spineFileConfig || _spineFileConfig->FileName().empty()) co_return false;

@@ -213,14 +213,25 @@ TEST_F(CharacterHolderTest, DestroyReleasesAndAGraphGetsACanvas) {
   ASSERT_NE(graph->nativeObject(), nullptr);
   EXPECT_EQ(graph->nativeObject()->wrapTarget(), canvas);
 
+  // Loading again into the same graph: a new canvas holds the character and
+  // the graph's previous one goes without taking the character along.
+  ASSERT_TRUE(Await(a->InitSpine(1001, graph)));
+  EXPECT_FALSE(a->GameObjectInvalid());
+  ASSERT_NE(a->Parent(), nullptr);
+  EXPECT_EQ(a->Parent()->name(), "SpineShowCanvas");
+  EXPECT_EQ(graph->nativeObject()->wrapTarget(), a->Parent());
+  canvas = a->Parent();
+
   a->Destroy();
   EXPECT_EQ(cache.begin()->second.Users, 1);
   EXPECT_TRUE(a->GameObjectInvalid());
   EXPECT_FALSE(Await(a->InitSpine(1001, nullptr)));
   b->Destroy();
   EXPECT_TRUE(cache.empty());
+  // Disposing the wrapper may take the canvas with it.
+  Handle<GameObject> kept(canvas);
   graph->SetNativeObject(nullptr);
-  GameObject::Destroy(canvas);
+  if (GameObject* left = kept.Get()) GameObject::Destroy(left);
 }
 
 TEST_F(CharacterHolderTest, WaitingCallsOvertakenByARecycle) {
