@@ -56,7 +56,7 @@ void GenericSpineHolderBase::KillFades() {
 
 void GenericSpineHolderBase::PlayAni(int ani, float timeScale, bool loop, bool afterRecycle, bool force) {
   engine::SkeletonRenderer* r = Renderer();
-  if (!r || !row_) return;
+  if (!r || !row_ || !r->state()) return;  // nothing loaded: nothing to play
   if (force || ani != current_ani_) {
     // Raises when the kind has no animation: nothing is changed then.
     auto entry = StartSpineAni(*r, *row_, ani, loop);

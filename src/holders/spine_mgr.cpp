@@ -124,7 +124,8 @@ float SpineAniDuration(engine::SkeletonRenderer* r, const SpineFileConfigItem& r
   std::shared_ptr<engine::SkeletonData> data;
   if (r && r->skeletonDataAsset) data = r->skeletonDataAsset->GetSkeletonData(true);
   if (!data && r) data = r->skeletonData;
-  const auto* a = data ? data->FindAnimation(name) : nullptr;
+  if (!data) return 0;  // nothing shown: no animation to tell of
+  const auto* a = data->FindAnimation(name);
   if (!a) {
     engine::LogError("Not found animation. file = " + std::string(row.FileName()) +
                      ", animation name = " + name + ".");

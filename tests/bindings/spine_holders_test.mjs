@@ -51,6 +51,20 @@ test("an animation that recycles its holder when it ends, and an effect skeleton
   assertEq(F.Parked(UI), parked + 2);
 });
 
+test("a UI skeleton shown from another holder's renderer", async () => {
+  const a = await CommonSpineHolder.Create();
+  assertEq(await a.InitSpine(2001), true);
+  const b = await CommonSpineHolder.Create();
+  b.InitSpineByAnother(a.GetSkeletonGraphic(), 2001);
+  assertEq(b.FileId, 2001);
+  assertEq(F.Playing(b), "idle");
+  b.SetFreeze(true);
+  a.Recycle(false);
+  b.Recycle(false);
+  b.InitSpineByAnother(null, 2001);  // recycled: nothing
+  assertEq(b.FileId, 0);
+});
+
 test("a load overtaken by a recycle answers false", async () => {
   const h = await CommonSpineHolder.Create();
   const load = h.InitSpine(3001);
@@ -93,5 +107,6 @@ test("the shared records", async () => {
   assertEq(t.IsCancel, false);
   t.IsCancel = true;
   assertEq(t.IsCancel, true);
-  assertEq(F.SharedCopies(), 0);
+  assertEq(F.SharedCopies(), 0);  // the generic holders share nothing
+  assertEq(F.SharedUsers(), 0);
 });

@@ -41,6 +41,12 @@ class SpineScriptFixture {
     return static_cast<int>(GameObjectPool::Instance()->ParkedCount(path));
   }
   static int SharedCopies() { return static_cast<int>(GOHolder::SharedSpineDataCache().size()); }
+  /// Users over every shared copy.
+  static int SharedUsers() {
+    int n = 0;
+    for (const auto& [source, rec] : GOHolder::SharedSpineDataCache()) n += rec.Users;
+    return n;
+  }
   static float Alpha(const std::shared_ptr<GOHolder::CommonSpineHolder>& h) {
     auto* r = h ? h->GetSkeletonGraphic() : nullptr;
     return r ? r->color.a : -1.f;
@@ -69,6 +75,7 @@ ENGINE_JS_CLASS(SpineScriptFixture, "SpineScriptFixture") {
   c.StaticMethod("Wait", &SpineScriptFixture::Wait);
   c.StaticMethod("Parked", &SpineScriptFixture::Parked);
   c.StaticMethod("SharedCopies", &SpineScriptFixture::SharedCopies);
+  c.StaticMethod("SharedUsers", &SpineScriptFixture::SharedUsers);
   c.StaticMethod("Alpha", &SpineScriptFixture::Alpha);
   c.StaticMethod("Alpha2", &SpineScriptFixture::Alpha2);
   c.StaticMethod("Playing", &SpineScriptFixture::Playing);

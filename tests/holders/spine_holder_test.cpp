@@ -212,6 +212,10 @@ TEST_F(SpineHolderTest, FailedLoadsAnswerFalse) {
       EXPECT_EQ(errors.back(), c.error);
     }
     EXPECT_FALSE(h->GetSkeletonGraphic()->valid()) << c.file;
+    // Nothing loaded: playing and asking do nothing.
+    h->PlayAni(3, 2, false, true, true);
+    EXPECT_EQ(h->CurrentAni(), 0);
+    EXPECT_EQ(h->GetAniDuration(3), 0);
     h->Recycle(true);
   }
   auto w = World();

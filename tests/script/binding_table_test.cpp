@@ -36,6 +36,8 @@ constexpr Row kTable[] = {
     {"CommonSpine2Holder", 29},
     {"CommonSpineHolder", 31},
     {"CustomSpineData", 12},
+    {"SkeletonAnimation", 1},
+    {"SkeletonGraphic", 1},
     {"ConfigUtility", 15},
     {"EditorBaseConfig", 19},
     {"EventCenter", 5},
