@@ -7,15 +7,9 @@
 #include "engine/core/mathf.h"
 #include "engine/core/scene.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_mask.h"
 
 namespace engine {
-
-/// How a sprite renderer meets sprite masks (the engine's numbering).
-// Declared by the sprite renderer and the skeleton headers alike; one definition wins.
-#ifndef ENGINE_SPRITE_MASK_INTERACTION
-#define ENGINE_SPRITE_MASK_INTERACTION
-enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
-#endif
 
 class SpriteRenderer : public Behaviour {
  public:

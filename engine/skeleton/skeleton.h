@@ -24,6 +24,7 @@
 #include "engine/core/mathf.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
+#include "engine/render/sprite_mask.h"
 
 namespace engine {
 
@@ -293,13 +294,6 @@ class SkeletonGraphic : public SkeletonRenderer {
  protected:
   bool frozen() const override { return freeze; }
 };
-
-/// How sprite masks affect a renderer.
-// Declared by the sprite renderer and the skeleton headers alike; one definition wins.
-#ifndef ENGINE_SPRITE_MASK_INTERACTION
-#define ENGINE_SPRITE_MASK_INTERACTION
-enum class SpriteMaskInteraction : int { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
-#endif
 
 /// The world renderer, drawn as a mesh in the scene.
 class SkeletonAnimation : public SkeletonRenderer {

@@ -145,6 +145,7 @@ void SFHolderBase::ScaleStep(float deltaTime) {
 
 engine::Task<bool> SFHolderBase::InitSFSteps(int fileID, float speed, int playTimes, const char* folder,
                                              int mask) {
+  auto keep = weak_from_this().lock();  // the script may drop the holder while the clip loads
   if (GameObjectInvalid() || !GetAnimator()) co_return false;
   unsigned generation = ++init_generation_;
   // 1. the drawing component
@@ -307,6 +308,7 @@ Vector2 CommonSFHolder2::GetSpriteSize() const {
 }
 
 engine::Task<bool> CommonSFHolder2::SetPivot(float x, float y) {
+  auto keep = weak_from_this().lock();
   if (GameObjectInvalid()) co_return true;
   unsigned generation = ++pivot_generation_;
   co_await engine::EndOfFrame();

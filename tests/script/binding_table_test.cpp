@@ -28,6 +28,7 @@ constexpr Row kTable[] = {
     {"BufferUtil", 6},
     {"CallTS", 14},
     {"CellConfig", 21},
+    {"CommonImageHolder", 35},
     {"CommonSFHolder", 28},
     {"CommonSFHolder2", 31},
     {"CommonUtilityTSOnly", 29},
