@@ -94,6 +94,10 @@ constexpr Row kTable[] = {
     {"PurchaseEventArgs", 3},
     {"StoreController", 2},
     {"StoreExtensions", 1},
+    // The character holders, and the dictionary of extra skeletons they hand out live.
+    {"CharacterHolder", 54},
+    {"Character2Holder", 40},
+    {"CustomSpineDataDictionary", 8},
     // Records and engine types bound beside them.
     {"Asset", 2},
     {"AudioClip", 4},
