@@ -1,7 +1,8 @@
 // The client runner: loads the settings asset, checks the content folder,
-// builds the built-in first scene (the update screen, whose hot update
-// opens the content package and loads its scene) and runs the frame loop
-// until the application quits or the frame limit is reached.
+// builds the built-in first scene (its Boot runs the start-up up to the
+// update screen, whose hot update opens the content package and loads its
+// scene) and runs the frame loop until the application quits or the frame
+// limit is reached.
 #include <semaphore.h>
 
 #include <atomic>
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
                   opts->data_dir);
   if (opts->update_timeout) R5VMgr::Timeout = opts->update_timeout;
   WatchUpdateScreen(opts->click_button);
-  content_error = LoadFirstScene();
+  content_error = LoadFirstScene(settings);
   if (!content_error.empty()) {
     g_watch_done = true;
     sem_post(&g_signalled);
