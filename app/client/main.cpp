@@ -6,6 +6,7 @@
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "engine/core/prefs.h"
 #include "engine/js/env.h"
 #include "src/content/update/r5v_mgr.h"
+#include "src/net/http_utils.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
@@ -126,10 +128,17 @@ int main(int argc, char** argv) {
     return Fail(content_error);
   }
 
-  if (opts->manual_clock)
+  if (opts->manual_clock) {
+    // Manual frames take no wall time: one waits a moment while a request
+    // is in flight, so a loopback answer arrives within a few frames as it
+    // would at 60 fps.
+    app.AddPhaseHook(engine::FramePhase::FrameStart, [] {
+      if (HttpUtils::ActiveRequests() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     app.RunManual(opts->frames);
-  else
+  } else {
     app.RunRealTime(opts->frames);
+  }
   engine::PlayerPrefs::Save();
   // The script host goes first, while the registry it leaves still exists;
   // static destruction has no useful order.
