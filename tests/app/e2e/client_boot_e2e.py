@@ -1,14 +1,17 @@
 """The client's whole start on the sample content: the first scene's
 start-up in its order (against a golden list), with nothing listening for
-the hot-load switch, and with a permission the device denies once.
+the hot-load switch, with a permission the device denies once, and a quit
+while the switch request is in flight.
 
     client_boot_e2e.py CLIENT SOURCE_DIR
 """
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from http_peer_settings import peer_settings
 
@@ -67,3 +70,27 @@ with tempfile.TemporaryDirectory() as tmp:
                    "Boot: asking for android.permission.READ_PHONE_STATE", "===== Boot.Init False True =====",
                    "===== Ver: ", "[TSStartup] Complete: TSMain.Init"])
     print("a permission denied once: ok")
+
+with tempfile.TemporaryDirectory() as tmp:
+    # Quitting during the switch request: the runner exits 0 at once.
+    with peer_settings(source_dir, tmp) as (settings, port):
+        with open(settings, encoding="utf-8") as f:
+            s = json.load(f)
+        s["GameConst"]["r5vVisibleUrl"] = "http://127.0.0.1:%d/delay/30" % port
+        with open(settings, "w", encoding="utf-8") as f:
+            json.dump(s, f)
+        p = subprocess.Popen([client, "--settings", settings, "--data", os.path.join(tmp, "data")],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        log = ""
+        for line in p.stdout:
+            log += line
+            if "请求是否显示R5V，参数：" in line:
+                break
+        began = time.monotonic()
+        p.send_signal(signal.SIGTERM)
+        rest, _ = p.communicate(timeout=30)
+        log += rest
+        assert p.returncode == 0, "status %d\n%s" % (p.returncode, log)
+        assert time.monotonic() - began < 10, log
+        assert "===== Ver: " not in log and "client: stopped after" in log, log
+    print("quit during the switch request: ok")
