@@ -441,6 +441,24 @@ TEST_F(BootTest, PermissionDialogue) {
   }
 }
 
+TEST_F(BootTest, MissingFontsAndSceneReferencesAreLoggedAndSkipped) {
+  settings_->fonts.clear();
+  LogCapture log;
+  engine::DocumentAssets::Publish("GameSettings", settings_);
+  engine::SceneManager::LoadScene(
+      "Scenes/Boot",
+      engine::SceneDocument{nlohmann::json::parse(
+          R"({"objects": [{"name": "Boot", "components": [{"type": "Boot", "fields": {
+            "_gameSettings": {"$asset": "GameSettings"}, "_firstScreen": {"$ref": "Gone"}}}]}]})")},
+      engine::LoadSceneMode::Single);
+  ASSERT_TRUE(Run(log));
+  EXPECT_TRUE(log.Contains("the settings list no font"));
+  EXPECT_TRUE(log.Contains("unresolved reference _firstScreen of Boot on Boot: Gone"));
+  EXPECT_TRUE(log.Contains("no log viewer"));
+  EXPECT_TRUE(log.Contains("no splash"));
+  EXPECT_NE(UI_HealthyGameView::View, nullptr);
+}
+
 TEST_F(BootTest, SecondInitLogsAndAnswersFalse) {
   LogCapture log;
   ASSERT_TRUE(Start(log));
