@@ -9,6 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "src/content/bundles/stable_bundle_protection.h"
 #include "src/content/update/r5v_mgr.h"
 #include "src/shell/game_settings.h"
@@ -49,7 +50,12 @@ std::string OpenContent(const std::string& dir, const GameSettings& settings) {
   return "";
 }
 
-std::string LoadFirstScene() {
+std::string LoadFirstScene(const std::shared_ptr<GameSettings>& settings) {
+  // The scene's Boot refers to the settings asset by this name.
+  engine::DocumentAssets::Publish("GameSettings", settings);
+  // The start package, compiled in for a built-in folder without it.
+  if (!engine::BuiltinResources::LoadText("GameStart_fui.uipkg.json"))
+    engine::ui::UIPackage::AddPackageFromText(kBuiltinGameStartPackage, "GameStart");
   auto text = engine::BuiltinResources::LoadText("Boot.scene");
   if (!text) text = kBuiltinFirstScene;
   auto json = nlohmann::json::parse(*text, nullptr, false);

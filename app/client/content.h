@@ -1,6 +1,7 @@
 // The content folder and the first scene, for the runner.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class GameSettings;
@@ -9,10 +10,10 @@ class GameSettings;
 /// the bundle protection, and makes `dir` the streaming-assets folder the
 /// hot update opens the package from; answers "" or an error.
 std::string OpenContent(const std::string& dir, const GameSettings& settings);
-/// Builds the first scene from the built-in resources; answers "" or an
-/// error. From then on a content package without its scene, or a failing
+/// Builds the first scene from the built-in resources, its Boot referring
+/// to `settings`; answers "" or an error. From then on a content package without its scene, or a failing
 /// load of the scene the hot update hands over to, quits the application
 /// and is kept for FirstSceneError().
-std::string LoadFirstScene();
+std::string LoadFirstScene(const std::shared_ptr<GameSettings>& settings);
 /// Why the content's scene did not load, or "".
 const std::string& FirstSceneError();

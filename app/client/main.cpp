@@ -1,10 +1,12 @@
 // The client runner: loads the settings asset, checks the content folder,
-// builds the built-in first scene (the update screen, whose hot update
-// opens the content package and loads its scene) and runs the frame loop
-// until the application quits or the frame limit is reached.
+// builds the built-in first scene (its Boot runs the start-up up to the
+// update screen, whose hot update opens the content package and loads its
+// scene) and runs the frame loop until the application quits or the frame
+// limit is reached.
 #include <semaphore.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "engine/core/prefs.h"
 #include "engine/js/env.h"
 #include "src/content/update/r5v_mgr.h"
+#include "src/net/http_utils.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
                   opts->data_dir);
   if (opts->update_timeout) R5VMgr::Timeout = opts->update_timeout;
   WatchUpdateScreen(opts->click_button);
-  content_error = LoadFirstScene();
+  content_error = LoadFirstScene(settings);
   if (!content_error.empty()) {
     g_watch_done = true;
     sem_post(&g_signalled);
@@ -125,10 +128,17 @@ int main(int argc, char** argv) {
     return Fail(content_error);
   }
 
-  if (opts->manual_clock)
+  if (opts->manual_clock) {
+    // Manual frames take no wall time: one waits a moment while a request
+    // is in flight, so a loopback answer arrives within a few frames as it
+    // would at 60 fps.
+    app.AddPhaseHook(engine::FramePhase::FrameStart, [] {
+      if (HttpUtils::ActiveRequests() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     app.RunManual(opts->frames);
-  else
+  } else {
     app.RunRealTime(opts->frames);
+  }
   engine::PlayerPrefs::Save();
   // The script host goes first, while the registry it leaves still exists;
   // static destruction has no useful order.

@@ -8,7 +8,6 @@
 #include "src/config/config_utility.h"
 #include "src/content/assets/asset_mgr.h"
 #include "src/net/net_mgr.h"
-#include "src/platform/factory/sdk_mgr_factory.h"
 #include "src/script/package_script_assets.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
@@ -25,8 +24,6 @@ void SampleBoot::Start() {
   g_active = this;
   active_ = true;
   engine::GameObject::DontDestroyOnLoad(gameObject());
-  // Stands in for the first-scene start-up's choice of the SDK manager.
-  if (GameSettings::Inst) SDKMgrFactory::Start(GameSettings::Inst->SDKType_Int(), [] {});
   auto text = AssetMgr::Inst()->LoadAssetSync<engine::TextAsset>("Config/Config_Unpacked.txt");
   if (text) {  // else AssetMgr has logged the failure
     try {

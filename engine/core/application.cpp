@@ -1,5 +1,8 @@
 #include "engine/core/application.h"
 
+#include "engine/core/clock.h"
+#include "engine/core/screen.h"
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -228,6 +231,10 @@ void Application::Reset() {
   g_time = g_unscaled = g_fixed = 0;
   quit_requested_ = quit_sent_ = paused_ = false;
   target_frame_rate_ = 60;
+  run_in_background_ = false;
+  Touches::multiTouchEnabled = true;
+  Screen::sleepTimeout = SleepTimeout::SystemSetting;
+  UtcClock::Set(std::nullopt);
 }
 
 }  // namespace engine

@@ -53,6 +53,10 @@ class Application {
   /// Runs the manual clock at 1/targetFrameRate per frame until Quit or maxFrames.
   void RunManual(int maxFrames);
 
+  /// Whether the loop keeps running while the application is paused (in
+  /// the background); set by the start-up.
+  bool runInBackground() const { return run_in_background_; }
+  void SetRunInBackground(bool on) { run_in_background_ = on; }
   int targetFrameRate() const { return target_frame_rate_; }
   void SetTargetFrameRate(int fps) { target_frame_rate_ = fps; }
 
@@ -93,6 +97,7 @@ class Application {
   void SendQuit();
 
   int target_frame_rate_ = 60;
+  bool run_in_background_ = false;
   bool quit_requested_ = false;
   bool quit_sent_ = false;
   bool paused_ = false;

@@ -12,6 +12,7 @@
 #include "engine/core/application.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/json_nesting.h"
+#include "engine/core/screen.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,8 @@ struct Profile {
   std::map<std::string, JavaAnswer> activity;
   std::map<std::string, std::deque<JavaAnswer>> queued;
   std::map<std::string, std::string> permissions;
+  // Outcomes of successive requests; the last one repeats.
+  std::map<std::string, std::deque<std::string>> outcomes;
   nlohmann::json sections = nlohmann::json::object();
   std::vector<ActivityCall> calls;
   std::vector<std::string> requested;
@@ -100,10 +103,34 @@ std::string Device::SetProfileJson(const std::string& text) {
         }
       }
     if (auto it = j.find("permissions"); it != j.end() && it->is_object())
-      for (auto& [k, v] : it->items()) fresh.permissions[k] = v.get<std::string>();
+      for (auto& [k, v] : it->items()) {
+        if (!v.is_array()) {
+          fresh.permissions[k] = v.get<std::string>();
+          continue;
+        }
+        for (auto& e : v) {
+          std::string o = e.get<std::string>();
+          if (o != "granted" && o != "denied" && o != "deniedForever")
+            throw std::invalid_argument("permission outcome of " + k +
+                                        " must be \"granted\", \"denied\" or \"deniedForever\"");
+          fresh.outcomes[k].push_back(o);
+        }
+        if (fresh.outcomes[k].empty())
+          throw std::invalid_argument("permission outcomes of " + k + " are empty");
+        fresh.permissions[k] = "denied";
+      }
+    std::optional<std::pair<int, int>> screen;
+    if (auto it = j.find("screen"); it != j.end()) {
+      if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() ||
+          !(*it)[1].is_number_integer() || (*it)[0].get<int64_t>() <= 0 || (*it)[1].get<int64_t>() <= 0 ||
+          (*it)[0].get<int64_t>() > 65535 || (*it)[1].get<int64_t>() > 65535)
+        throw std::invalid_argument("\"screen\" must be [width, height] in pixels");
+      screen.emplace((*it)[0].get<int>(), (*it)[1].get<int>());
+    }
+    if (screen) Screen::SetSize(screen->first, screen->second);
     for (auto& [k, v] : j.items())
       if (k != "platform" && k != "deviceModel" && k != "deviceUniqueIdentifier" && k != "activity" &&
-          k != "permissions")
+          k != "permissions" && k != "screen")
         fresh.sections[k] = v;
   } catch (const std::exception& e) {
     return std::string("device profile: ") + e.what();
@@ -227,7 +254,10 @@ void Permission::RequestUserPermission(const std::string& name, PermissionCallba
   p.requested.push_back(name);
   std::string state = p.permissions.count(name) ? p.permissions[name] : "grantOnRequest";
   std::string outcome;
-  if (state == "granted" || state == "grantOnRequest") {
+  if (auto o = p.outcomes.find(name); o != p.outcomes.end()) {
+    outcome = o->second.front();
+    if (o->second.size() > 1) o->second.pop_front();
+  } else if (state == "granted" || state == "grantOnRequest") {
     outcome = "granted";
   } else if (state == "deniedForever" || state == "denyForeverOnRequest") {
     outcome = "deniedForever";

@@ -13,7 +13,9 @@
 //                 "getCommonInfo": ["{}", "", null]},      // one answer per call, then the default
 //    "permissions": {"android.permission.READ_PHONE_STATE":
 //                    "granted" | "denied" | "deniedForever" | "grantOnRequest" |
-//                    "denyOnRequest" | "denyForeverOnRequest"},
+//                    "denyOnRequest" | "denyForeverOnRequest" |
+//                    ["denied", "granted"]},   // outcome of each request, the last repeating
+//    "screen": [1080, 1920],                    // the screen size in pixels
 //    <other sections>: kept for the layers that read them (engine/sdk: "sdk")}
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <any>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -603,38 +604,131 @@ std::string SceneDocument::Validate(const nlohmann::json& j) {
   return "";
 }
 
-GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent) {
-  std::string name = node.value("name", std::string("GameObject"));
-  GameObject* go = GameObject::Create(name, parent);
-  // Build inactive so that Awake runs once everything is in place.
-  bool active = node.value("active", true);
-  go->active_ = false;
-  if (node.contains("layer")) {
-    const auto& l = node["layer"];
-    int layer = l.is_string() ? Layers::NameToLayer(l.get<std::string>()) : l.get<int>();
-    if (layer < 0 || layer >= 32) {
-      LogWarning("unknown layer in document: " + l.dump());
+namespace {
+
+struct PendingReference {
+  Handle<Component> component;
+  std::string field;
+  nlohmann::json target;
+  std::string owner;
+};
+
+}  // namespace
+
+// Builds the node inactive; the caller activates `top` nodes once the
+// references of the whole document are resolved.
+struct detail::DocumentBuilder {
+  static GameObject* BuildNode(const nlohmann::json& node, GameObject* parent,
+                               std::vector<PendingReference>& refs, bool top) {
+    std::string name = node.value("name", std::string("GameObject"));
+    GameObject* go = GameObject::Create(name, parent);
+    bool active = node.value("active", true);
+    go->active_ = false;
+    if (node.contains("layer")) {
+      const auto& l = node["layer"];
+      int layer = l.is_string() ? Layers::NameToLayer(l.get<std::string>()) : l.get<int>();
+      if (layer < 0 || layer >= 32) {
+        LogWarning("unknown layer in document: " + l.dump());
+      } else {
+        go->layer_ = layer;
+      }
+    }
+    go->SetLocalPosition(ReadVec3(node.value("position", nlohmann::json()), {}));
+    go->SetLocalRotation(Quaternion::Euler(ReadVec3(node.value("rotation", nlohmann::json()), {})));
+    go->SetLocalScale(ReadVec3(node.value("scale", nlohmann::json()), {1, 1, 1}));
+    if (!parent && node.value("dontDestroyOnLoad", false)) go->dont_destroy_ = true;
+    if (auto it = node.find("components"); it != node.end()) {
+      for (auto& c : *it) {
+        std::string type = c.value("type", std::string());
+        nlohmann::json fields = c.value("fields", nlohmann::json::object());
+        Component* added = go->AddComponentByName(type, fields);
+        if (!added) {
+          LogError("unknown component type \"" + type + "\" on " + name);
+          continue;
+        }
+        if (!fields.is_object()) continue;
+        for (auto& [k, v] : fields.items())
+          if (v.is_object() && v.size() == 1 && (v.contains("$ref") || v.contains("$asset")))
+            refs.push_back(PendingReference{Handle<Component>(added), k, v, type + " on " + name});
+      }
+    }
+    if (auto it = node.find("children"); it != node.end())
+      for (auto& ch : *it) BuildNode(ch, go, refs, false);
+    if (!top && active) go->SetActive(true);
+    return go;
+  }
+};
+
+namespace {
+
+GameObject* FindInDocument(const std::vector<Handle<GameObject>>& tops, const std::string& path) {
+  auto slash = path.find('/');
+  std::string first = path.substr(0, slash);
+  for (auto& h : tops) {
+    GameObject* go = h.Get();
+    if (!go || go->name() != first) continue;
+    if (slash == std::string::npos) return go;
+    if (GameObject* found = go->FindChild(std::string_view(path).substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+// Builds every node, resolves the document's references, then activates
+// the top objects (their Awake sees the references already set).
+std::vector<Handle<GameObject>> InstantiateDocument(const std::vector<const nlohmann::json*>& nodes,
+                                                    GameObject* parent) {
+  std::vector<PendingReference> refs;
+  std::vector<Handle<GameObject>> tops;
+  for (const auto* n : nodes)
+    tops.push_back(detail::DocumentBuilder::BuildNode(*n, parent, refs, true)->handle());
+  for (auto& r : refs) {
+    Component* c = r.component.Get();
+    if (!c) continue;
+    SceneReference ref;
+    std::string what;
+    if (auto p = r.target.find("$ref"); p != r.target.end()) {
+      what = p->is_string() ? p->get<std::string>() : p->dump();
+      if (p->is_string()) ref.object = FindInDocument(tops, what);
     } else {
-      go->layer_ = layer;
+      auto a = r.target.find("$asset");
+      what = a->is_string() ? a->get<std::string>() : a->dump();
+      if (a->is_string()) ref.asset = DocumentAssets::Find(what);
+    }
+    if (!ref.object && !ref.asset) {
+      LogWarning("unresolved reference " + r.field + " of " + r.owner + ": " + what);
+      continue;
+    }
+    detail::CallbackScope scope;
+    try {
+      c->OnReference(r.field, ref);
+    } catch (const std::exception& e) {
+      LogException(e.what());
     }
   }
-  go->SetLocalPosition(ReadVec3(node.value("position", nlohmann::json()), {}));
-  go->SetLocalRotation(Quaternion::Euler(ReadVec3(node.value("rotation", nlohmann::json()), {})));
-  go->SetLocalScale(ReadVec3(node.value("scale", nlohmann::json()), {1, 1, 1}));
-  if (!parent && node.value("dontDestroyOnLoad", false)) go->dont_destroy_ = true;
-  if (auto it = node.find("components"); it != node.end()) {
-    for (auto& c : *it) {
-      std::string type = c.value("type", std::string());
-      nlohmann::json fields = c.value("fields", nlohmann::json::object());
-      if (!go->AddComponentByName(type, fields))
-        LogError("unknown component type \"" + type + "\" on " + name);
-    }
-  }
-  if (auto it = node.find("children"); it != node.end())
-    for (auto& ch : *it) InstantiateNode(ch, go);
-  Handle<GameObject> h = go->handle();
-  if (active) go->SetActive(true);
-  return h.Get();
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (GameObject* go = tops[i].Get(); go && nodes[i]->value("active", true)) go->SetActive(true);
+  return tops;
+}
+
+std::map<std::string, std::any>& PublishedAssets() {
+  static std::map<std::string, std::any> m;
+  return m;
+}
+
+}  // namespace
+
+void DocumentAssets::Publish(const std::string& name, std::any value) {
+  PublishedAssets()[name] = std::move(value);
+}
+void DocumentAssets::Remove(const std::string& name) { PublishedAssets().erase(name); }
+const std::any* DocumentAssets::Find(const std::string& name) {
+  auto& m = PublishedAssets();
+  auto it = m.find(name);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent) {
+  return InstantiateDocument({&node}, parent).front().Get();
 }
 
 GameObject* InstantiateTemplate(const SceneDocument& doc, GameObject* parent) {
@@ -684,9 +778,11 @@ void SceneManager::LoadScene(const std::string& name, const SceneDocument& doc, 
     w.scene_roots.clear();
   }
   w.loaded_scenes.push_back(name);
+  std::vector<const nlohmann::json*> nodes;
+  for (auto& n : doc.json["objects"]) nodes.push_back(&n);
   std::vector<ObjectId> roots;
-  for (auto& n : doc.json["objects"])
-    if (GameObject* go = InstantiateNode(n, nullptr)) roots.push_back(go->id());
+  for (auto& h : InstantiateDocument(nodes, nullptr))
+    if (h) roots.push_back(h.id());
   w.scene_roots.emplace_back(name, std::move(roots));
 }
 

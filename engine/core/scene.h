@@ -7,6 +7,7 @@
 // OnDestroy after their parent's, all before Destroy returns).
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,14 @@ namespace engine {
 class GameObject;
 class Component;
 
+/// What a document field that refers elsewhere resolved to: an object of
+/// the same document ({"$ref": "Root/Child"}) or a published document
+/// asset ({"$asset": "name"}).
+struct SceneReference {
+  GameObject* object = nullptr;
+  const std::any* asset = nullptr;
+};
+
 /* HANDLES */
 
 /// Index and generation of a live engine object in the slot table.
@@ -35,6 +44,7 @@ struct ObjectId {
 };
 
 namespace detail {
+struct DocumentBuilder;
 void StartPendingBehaviours();
 GameObject* ResolveObject(ObjectId id);
 Component* ResolveComponent(ObjectId id);
@@ -96,6 +106,12 @@ class Component {
   virtual void Deserialize(const nlohmann::json& fields) { (void)fields; }
   /// Fields for a copy (Instantiate); the last deserialized ones by default.
   virtual nlohmann::json Serialize() const { return fields_; }
+  /// A reference field of the document, resolved once the whole document is
+  /// built and before any Awake of it; an unresolved one is logged instead.
+  virtual void OnReference(const std::string& field, const SceneReference& ref) {
+    (void)field;
+    (void)ref;
+  }
 
  protected:
   Component();
@@ -330,6 +346,7 @@ class GameObject {
   friend class Application;
   friend class Behaviour;
   friend GameObject* InstantiateNode(const nlohmann::json& node, GameObject* parent);
+  friend struct detail::DocumentBuilder;
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> c);
   void ReplaceTransform(std::unique_ptr<Transform> t);
@@ -361,7 +378,10 @@ class GameObject {
 ///                 "scale": [x,y,z], "dontDestroyOnLoad": false,
 ///                 "components": [{"type": "Name", "fields": {...}}],
 ///                 "children": [ ...objects... ]}]}
-/// A template document holds exactly one root object.
+/// A template document holds exactly one root object. A component field
+/// {"$ref": "a/b"} names the object at that path of the same document
+/// (first segment: a root of the document) and {"$asset": "name"} a value
+/// published with DocumentAssets::Publish; both reach OnReference.
 struct SceneDocument {
   nlohmann::json json;
   /// Checks the shape; answers "" or an error text.
@@ -377,6 +397,15 @@ GameObject* InstantiateTemplate(const SceneDocument& doc, GameObject* parent = n
 GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
 /// Document node of a live object.
 nlohmann::json SerializeNode(const GameObject* go);
+
+/// Values documents may refer to by name (the settings asset, ...).
+class DocumentAssets {
+ public:
+  static void Publish(const std::string& name, std::any value);
+  static void Remove(const std::string& name);
+  /// The value, or null when none is published under that name.
+  static const std::any* Find(const std::string& name);
+};
 
 enum class LoadSceneMode { Single = 0, Additive = 1 };
 

@@ -4,6 +4,16 @@
 
 namespace engine {
 
+struct SleepTimeout {
+  static constexpr int NeverSleep = -1;
+  static constexpr int SystemSetting = -2;
+};
+
+/// Touch input switches (read by the input layer once it handles touches).
+struct Touches {
+  static inline bool multiTouchEnabled = true;
+};
+
 struct Screen {
   static constexpr int kDefaultWidth = 1080;
   static constexpr int kDefaultHeight = 1920;
@@ -15,7 +25,13 @@ struct Screen {
     width_ = w;
     height_ = h;
   }
-  static void Reset() { SetSize(kDefaultWidth, kDefaultHeight); }
+  static void Reset() {
+    SetSize(kDefaultWidth, kDefaultHeight);
+    sleepTimeout = SleepTimeout::SystemSetting;
+  }
+
+  /// Seconds of inactivity before the screen dims, or a SleepTimeout value.
+  static inline int sleepTimeout = -2;
 
  private:
   static inline int width_ = kDefaultWidth;

@@ -135,7 +135,10 @@ std::shared_ptr<GameSettings> GameSettings::FromJson(const nlohmann::json& s) {
   if (g->fonts.empty()) throw SettingsError("settings: \"fonts\" must list at least one font");
   ReadEnum(s, "devicePlatform", g->devicePlatform, {0, 1, 2, 3, 4});
   Read(s, "RequestAndroidPermissionEnabled", g->RequestAndroidPermissionEnabled);
-  ReadEnum(s, "SdkType", g->SdkType, {0, 1, 2, 3});
+  // Any other value means "no manager".
+  int sdk = static_cast<int>(g->SdkType);
+  Read(s, "SdkType", sdk);
+  g->SdkType = static_cast<SDKType>(sdk);
   Read(s, "TapTapClientID", g->TapTapClientID);
   Read(s, "TapTapClientToken", g->TapTapClientToken);
   Read(s, "TapTapAppID", g->TapTapAppID);

@@ -14,6 +14,7 @@
   /cut/<n>/<k>      declares n pattern bytes, sends the first k, then closes
   /stream/<n>       n pattern bytes chunked, without a length; n < 0: endless
   /redirect?to=URL  answers 302 to URL
+  /answer?text=T    answers 200 with the text T (URL-encoded in the query)
 Every request prints "REQ <method> <path> range=<Range header or ->".
 """
 import json
@@ -103,6 +104,10 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Location", to)
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        if self.path.startswith("/answer?"):
+            text = urllib.parse.parse_qs(self.path.split("?", 1)[1], keep_blank_values=True).get("text", [""])[0]
+            self.answer(200, text.encode("utf-8"), "text/plain; charset=utf-8")
             return
         if self.path.startswith("/status/"):
             code = int(self.path.split("/")[2])

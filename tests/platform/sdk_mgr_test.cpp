@@ -42,10 +42,12 @@ TEST_F(SdkMgrTest, FactoryMakesTheManagerOfItsTypeOrNone) {
   }
 }
 
-TEST_F(SdkMgrTest, SettingsFilesRefuseAnUnknownSdkType) {
+TEST_F(SdkMgrTest, SettingsFilesReadAnUnknownSdkTypeAsNoManager) {
   std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/sample/settings.json");
   nlohmann::json j = nlohmann::json::parse(in);
   j["GameSettings"]["SdkType"] = 7;
+  EXPECT_EQ(GameSettings::FromJson(j["GameSettings"])->SDKType_Int(), 7);
+  j["GameSettings"]["SdkType"] = 2147483648LL;
   EXPECT_THROW(GameSettings::FromJson(j["GameSettings"]), SettingsError);
 }
 

@@ -52,7 +52,7 @@ TEST_F(SettingsTest, RejectsUnusableFiles) {
   } cases[] = {
       {R"({"GameSettings": {"fonts": []}})", "fonts"},
       {R"({"GameSettings": {}})", "fonts"},
-      {R"({"GameSettings": {"fonts": ["a"], "SdkType": 9}})", "SdkType"},
+      {R"({"GameSettings": {"fonts": ["a"], "SdkType": 2147483648}})", "SdkType"},
       {R"({"GameSettings": {"fonts": ["a"], "Ver": 5}})", "Ver"},
       {R"({"GameSettings": {"fonts": ["a"], "LanguageCode": 1}})", "LanguageCode"},
       {R"({"GameSettings": {"fonts": ["a"], "DesignResolution": [1]}})", "DesignResolution"},
@@ -75,6 +75,15 @@ TEST_F(SettingsTest, RejectsUnusableFiles) {
     }
   }
   EXPECT_THROW(LoadSettingsFile("/nonexistent/settings.json"), SettingsError);
+}
+
+TEST_F(SettingsTest, AnySdkTypeInIntRangeLoads) {
+  // Values without a manager are read as "no manager" by the start-up.
+  for (int v : {0, 2, 7, -5, 2147483647}) {
+    auto path =
+        WriteTemp("sdk.json", R"({"GameSettings": {"fonts": ["a"], "SdkType": )" + std::to_string(v) + "}}");
+    EXPECT_EQ(LoadSettingsFile(path)->SDKType_Int(), v);
+  }
 }
 
 TEST_F(SettingsTest, BuildSectionAndConstantsComeFromTheFile) {

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-from dev_script import write_dev_settings
+from dev_script import START_FRAMES, write_dev_settings
 
 client, source_dir, case = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -94,6 +94,10 @@ setTimeout(() => say("zero delay after " + (ticks - start) + " ticks"), 0);
 }
 
 main, frames, expected, forbidden, quiet_after = CASES[case]
+# The counts above are of frames after the start-up.
+stopped = "client: stopped after %d frames" % frames
+frames += START_FRAMES
+expected = [e.replace(stopped, "client: stopped after %d frames" % frames) for e in expected]
 with tempfile.TemporaryDirectory() as tmp:
     settings_path = write_dev_settings(tmp, source_dir, main, debug_port=-1)
     dev = os.path.join(tmp, "dev")

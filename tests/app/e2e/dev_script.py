@@ -3,6 +3,10 @@ UseDevJS on and DevJSPath at a folder holding the given main.js."""
 import json
 import os
 
+# Frames the first scene's start-up waits before the update runs (two waits
+# of 10 frames).
+START_FRAMES = 20
+
 
 def write_dev_settings(tmp, source_dir, main_js, debug_port=0, **game_settings):
     """Writes tmp/dev/main.js and tmp/settings.json; answers the settings path."""
@@ -14,6 +18,9 @@ def write_dev_settings(tmp, source_dir, main_js, debug_port=0, **game_settings):
         settings = json.load(f)
     settings["GameSettings"].update({"UseDevJS": True, "DevJSPath": dev, "ScriptDebugPort": debug_port})
     settings["GameSettings"].update(game_settings)
+    # The start-up's hot-load switch request then fails at once (no URL), so
+    # a start takes a fixed number of frames (START_FRAMES) on the manual clock.
+    settings["GameConst"]["r5vVisibleUrl"] = ""
     path = os.path.join(tmp, "settings.json")
     with open(path, "w", encoding="utf-8") as f:
         json.dump(settings, f)

@@ -1,0 +1,3 @@
+#include "src/boot/boot.h"
+
+ENGINE_REGISTER_COMPONENT(Boot, "Boot")
