@@ -12,6 +12,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
+#include "engine/render/text.h"
 #include "engine/ui/gowrapper.h"
 #include "engine/ui/groot.h"
 #include "src/holders/hit_shake_curve.h"
@@ -156,11 +157,14 @@ engine::Task<bool> CharacterHolder::SetTitle(std::optional<std::vector<int>> ids
 }
 
 void CharacterHolder::SetNickname(const std::string& nickname, int fontSize, float yPos, float scale) {
-  (void)fontSize;
   engine::GameObject* text = GameObjectInvalid() ? nullptr : textNickname.Get();
   if (!text) return;
   text->SetActive(!nickname.empty());
   if (nickname.empty()) return;
+  if (auto* label = text->GetComponent<engine::Text>()) {
+    label->SetText(nickname);
+    label->SetFontSize(fontSize);
+  }
   text->SetLocalScale({scale, scale, 1});
   Vector3 p = text->localPosition();
   text->SetLocalPosition({p.x, yPos, p.z});

@@ -13,6 +13,7 @@
 #include "src/holders/character_holder.h"
 #include "src/holders/hit_shake_curve.h"
 #include "engine/render/canvas.h"
+#include "engine/render/text.h"
 #include "engine/ui/gowrapper.h"
 #include "src/shell/updatable_mgr.h"
 #include "tests/config/config_text.h"
@@ -89,7 +90,7 @@ class CharacterHolderTest : public test_support::WorldFixture {
                  Node("public_RectTransform_BottomEffectContainer", kRect) + "," +
                  Node("SkeletonGraphic_show", kRect + "," + Comp("SkeletonGraphic")) + "," +
                  Node("public_RectTransform_TopEffectContainer", kRect) + "," +
-                 Node("public_Text_nickname", kRect) + "]");
+                 Node("public_Text_nickname", kRect + "," + Comp("Text")) + "]");
     const std::string character2 = Node("Character2", "",
                                         "[" + Node("SpriteRenderer_shadow", Comp("SpriteRenderer")) + "," +
                                             Node("SkeletonAnimation_show", Comp("SkeletonAnimation")) + "]");
@@ -388,6 +389,19 @@ TEST_F(CharacterHolderTest, PlayingAndCommonOperations) {
   h->ResetAni();
   EXPECT_EQ(h->CurrentAni(), 0);
   EXPECT_EQ(r->state()->GetCurrent(0), nullptr);
+
+  engine::GameObject* nick = h->textNickname.Get();
+  ASSERT_NE(nick, nullptr);
+  nick->SetLocalPosition({7, 0, 2});
+  h->SetNickname("Ann", 22, 130, 0.5f);
+  EXPECT_TRUE(nick->activeSelf());
+  EXPECT_EQ(nick->GetComponent<engine::Text>()->text(), "Ann");
+  EXPECT_EQ(nick->GetComponent<engine::Text>()->fontSize(), 22);
+  EXPECT_EQ(nick->localPosition(), (Vector3{7, 130, 2}));
+  EXPECT_EQ(nick->localScale(), (Vector3{0.5f, 0.5f, 1}));
+  h->SetNickname("", 30, 0, 1);
+  EXPECT_FALSE(nick->activeSelf());
+  EXPECT_EQ(nick->GetComponent<engine::Text>()->fontSize(), 22);
 
   h->Recycle(false);
   EXPECT_FALSE(h->SkeletonValid());

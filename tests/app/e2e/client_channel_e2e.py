@@ -1,5 +1,6 @@
 """The client with the channel SDK (SdkType 3): the first run shows the
-privacy dialog and start-up waits, as the device profile gives no answer;
+privacy dialog and the first scene waits there (no Boot.Init, no script),
+as the device profile gives no answer;
 the second run's profile agrees, so start-up goes on, logs in and pays; the
 third run on the same data folder goes on at once without the dialog.
 
@@ -45,18 +46,19 @@ def ordered(log, expected):
 with tempfile.TemporaryDirectory() as tmp:
     # No answer to the dialog: start-up waits the whole run.
     log = run(tmp, BASE)
-    ordered(log, [PRIVACY, "[quick] manager type 3 waiting true"])
+    assert PRIVACY in log
+    assert "===== Boot.Init" not in log and "[quick] manager type" not in log
     assert "渠道 SDK 初始化成功" not in log and "start-up went on" not in log
 
     # The dialog is agreed to: the SDK starts and start-up goes on.
     log = run(tmp, dict(BASE, showPrivace=[["onPrivaceAgree"]]))
-    ordered(log, [PRIVACY, "[quick] manager type 3 waiting true", "用户同意隐私协议", "[quick] start-up went on",
+    ordered(log, [PRIVACY, "用户同意隐私协议", "渠道 SDK 初始化成功", "===== Boot.Init",
+                  "[quick] manager type 3 waiting false", "[quick] start-up went on",
                   "登录成功了！！", "[quick] login u-77 true", "[quick] pay cancel cp-1"])
-    ordered(log, ["用户同意隐私协议", "渠道 SDK 初始化成功"])
 
     # Consent is stored in the data folder: no dialog, start-up goes on at once.
     log = run(tmp, BASE)
     assert PRIVACY not in log
-    ordered(log, ["[quick] manager type 3 waiting false", "[quick] start-up went on", "[quick] login u-77 true"])
-    assert "渠道 SDK 初始化成功" in log
+    ordered(log, ["渠道 SDK 初始化成功", "===== Boot.Init", "[quick] manager type 3 waiting false",
+                  "[quick] start-up went on", "[quick] login u-77 true"])
 print("client channel SDK end to end: ok")
