@@ -4,41 +4,21 @@
 // the objects the holders drive.
 #include <string>
 
-#include "engine/assets/package.h"
-#include "engine/core/scene.h"
 #include "engine/js/bindings.h"
 #include "engine/render/rect_transform.h"
-#include "engine/tasks/task.h"
-#include "src/content/pools/game_object_pool.h"
 #include "src/holders/bubble_holder.h"
 #include "src/holders/light_plate_holder.h"
 #include "src/holders/skill_arrow_pointer_holder.h"
 #include "src/holders/walking_mark_holder.h"
-#include "src/shell/updatable_mgr.h"
+#include "tests/support/script_fixture.h"
 
 namespace arrow_script_test {
 
 class ArrowScriptFixture {
  public:
   static bool Open() {
-    if (engine::Assets::GetPackage("Main")) return true;
-    auto p = engine::Assets::CreatePackage("Main");
-    engine::InitializeParameters ip;
-    ip.playMode = engine::EPlayMode::OfflinePlayMode;
-    ip.buildinRoot = ARROW_SCRIPT_CONTENT;
-    if (!p->Initialize(ip).success) return false;
-    engine::Assets::SetDefaultPackage(p);
-    return true;
+    return engine::Assets::GetPackage("Main") || test_support::OpenBuiltContent(ARROW_SCRIPT_CONTENT);
   }
-  static engine::Task<bool> Wait(float seconds) {
-    co_await engine::Seconds(seconds);
-    co_return true;
-  }
-  static int Parked(const std::string& path) {
-    return static_cast<int>(GameObjectPool::Instance()->ParkedCount(path));
-  }
-  static int Live() { return static_cast<int>(engine::GameObject::LiveCount()); }
-  static int Ticking() { return static_cast<int>(Updatable::UpdatableMgr::Inst()->UpdateCount()); }
   /// Active segments of an arrow, and their count made so far.
   static int ActiveSegments(const std::shared_ptr<GOHolder::SkillArrowPointerHolder>& h) {
     int n = 0;
@@ -76,10 +56,10 @@ using arrow_script_test::ArrowScriptFixture;
 ENGINE_JS_CLASS(ArrowScriptFixture, "ArrowScriptFixture") {
   using F = ArrowScriptFixture;
   c.StaticMethod("Open", &F::Open);
-  c.StaticMethod("Wait", &F::Wait);
-  c.StaticMethod("Parked", &F::Parked);
-  c.StaticMethod("Live", &F::Live);
-  c.StaticMethod("Ticking", &F::Ticking);
+  c.StaticMethod("Wait", &test_support::WaitSeconds);
+  c.StaticMethod("Parked", &test_support::Parked);
+  c.StaticMethod("Live", &test_support::LiveObjects);
+  c.StaticMethod("Ticking", &test_support::Updates);
   c.StaticMethod("ActiveSegments", &F::ActiveSegments);
   c.StaticMethod("MadeSegments", &F::MadeSegments);
   c.StaticMethod("ArrowHead", &F::ArrowHead);

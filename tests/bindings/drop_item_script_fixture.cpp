@@ -3,50 +3,21 @@
 // test) and configuration opened, waits, and reads of the pool and the icon.
 #include <string>
 
-#include "engine/assets/package.h"
-#include "engine/core/crypto.h"
-#include "engine/core/scene.h"
 #include "engine/js/bindings.h"
-#include "engine/tasks/task.h"
-#include "src/config/config_mgr.h"
-#include "src/content/pools/game_object_pool.h"
 #include "src/holders/asset_icon_holder.h"
 #include "src/holders/drop_item_holder.h"
 #include "src/holders/spine_mgr.h"
+#include "tests/support/script_fixture.h"
 
 namespace drop_item_script_test {
 
 class DropItemScriptFixture {
  public:
   static bool Open() {
-    auto p = engine::Assets::CreatePackage("Main");
-    engine::InitializeParameters ip;
-    ip.playMode = engine::EPlayMode::OfflinePlayMode;
-    ip.buildinRoot = DROP_ITEM_SCRIPT_CONTENT;
-    if (!p->Initialize(ip).success) return false;
-    engine::Assets::SetDefaultPackage(p);
-    auto text = p->LoadAssetSync("Config/Config_Unpacked.txt", engine::TextAsset::kTypeName);
-    if (!text.success) return false;
-    auto asset = std::dynamic_pointer_cast<engine::TextAsset>(text.asset);
-    std::string decoded;
-    if (!asset || engine::crypto::Base64Decode(asset->text(), &decoded) != engine::crypto::Base64Result::kOk)
-      return false;
-    ConfigMgr::Parse_Unpacked(std::move(decoded));
+    auto p = test_support::OpenBuiltContent(DROP_ITEM_SCRIPT_CONTENT);
+    if (!p || !test_support::ParsePackagedTables(*p)) return false;
     GOHolder::SpineMgr::Instance()->Init();
     return true;
-  }
-  static engine::Task<bool> Wait(float seconds) {
-    co_await engine::Seconds(seconds);
-    co_return true;
-  }
-  static int Parked(const std::string& path) {
-    return static_cast<int>(GameObjectPool::Instance()->ParkedCount(path));
-  }
-  /// Scene objects at the root that are active (parked ones are inactive).
-  static int ActiveRoots() {
-    int n = 0;
-    for (engine::GameObject* go : engine::GameObject::Roots()) n += go->activeSelf();
-    return n;
   }
   /// The icon's item id (0 without one) and its shown overlay count.
   static int IconId(const std::shared_ptr<GOHolder::DropItemHolder>& h) {
@@ -72,9 +43,9 @@ using drop_item_script_test::DropItemScriptFixture;
 
 ENGINE_JS_CLASS(DropItemScriptFixture, "DropItemScriptFixture") {
   c.StaticMethod("Open", &DropItemScriptFixture::Open);
-  c.StaticMethod("Wait", &DropItemScriptFixture::Wait);
-  c.StaticMethod("Parked", &DropItemScriptFixture::Parked);
-  c.StaticMethod("ActiveRoots", &DropItemScriptFixture::ActiveRoots);
+  c.StaticMethod("Wait", &test_support::WaitSeconds);
+  c.StaticMethod("Parked", &test_support::Parked);
+  c.StaticMethod("ActiveRoots", &test_support::ActiveRoots);
   c.StaticMethod("IconId", &DropItemScriptFixture::IconId);
   c.StaticMethod("ShownOverlays", &DropItemScriptFixture::ShownOverlays);
   c.StaticMethod("Playing", &DropItemScriptFixture::Playing);

@@ -3,42 +3,20 @@
 // configuration opened, waits, and reads of the renderers and the pool.
 #include <string>
 
-#include "engine/assets/package.h"
-#include "engine/core/crypto.h"
 #include "engine/js/bindings.h"
-#include "engine/tasks/task.h"
-#include "src/config/config_mgr.h"
-#include "src/content/pools/game_object_pool.h"
 #include "src/holders/common_spine_holder.h"
 #include "src/holders/spine_mgr.h"
+#include "tests/support/script_fixture.h"
 
 namespace spine_script_test {
 
 class SpineScriptFixture {
  public:
   static bool Open() {
-    auto p = engine::Assets::CreatePackage("Main");
-    engine::InitializeParameters ip;
-    ip.playMode = engine::EPlayMode::OfflinePlayMode;
-    ip.buildinRoot = SPINE_SCRIPT_CONTENT;
-    if (!p->Initialize(ip).success) return false;
-    engine::Assets::SetDefaultPackage(p);
-    auto text = p->LoadAssetSync("Config/Config_Unpacked.txt", engine::TextAsset::kTypeName);
-    if (!text.success) return false;
-    auto asset = std::dynamic_pointer_cast<engine::TextAsset>(text.asset);
-    std::string decoded;
-    if (!asset || engine::crypto::Base64Decode(asset->text(), &decoded) != engine::crypto::Base64Result::kOk)
-      return false;
-    ConfigMgr::Parse_Unpacked(std::move(decoded));
+    auto p = test_support::OpenBuiltContent(SPINE_SCRIPT_CONTENT);
+    if (!p || !test_support::ParsePackagedTables(*p)) return false;
     GOHolder::SpineMgr::Instance()->Init();
     return true;
-  }
-  static engine::Task<bool> Wait(float seconds) {
-    co_await engine::Seconds(seconds);
-    co_return true;
-  }
-  static int Parked(const std::string& path) {
-    return static_cast<int>(GameObjectPool::Instance()->ParkedCount(path));
   }
   static int SharedCopies() { return static_cast<int>(GOHolder::SharedSpineDataCache().size()); }
   /// Users over every shared copy.
@@ -72,8 +50,8 @@ using spine_script_test::SpineScriptFixture;
 
 ENGINE_JS_CLASS(SpineScriptFixture, "SpineScriptFixture") {
   c.StaticMethod("Open", &SpineScriptFixture::Open);
-  c.StaticMethod("Wait", &SpineScriptFixture::Wait);
-  c.StaticMethod("Parked", &SpineScriptFixture::Parked);
+  c.StaticMethod("Wait", &test_support::WaitSeconds);
+  c.StaticMethod("Parked", &test_support::Parked);
   c.StaticMethod("SharedCopies", &SpineScriptFixture::SharedCopies);
   c.StaticMethod("SharedUsers", &SpineScriptFixture::SharedUsers);
   c.StaticMethod("Alpha", &SpineScriptFixture::Alpha);
