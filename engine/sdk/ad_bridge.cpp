@@ -1,22 +1,19 @@
 #include "engine/sdk/ad_bridge.h"
 
-#include <deque>
-#include <map>
 #include <stdexcept>
 
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/sdk/stand_in_calls.h"
 
 namespace engine::sdk::ads {
 namespace {
 
 struct State {
   bool initialized = false;
-  std::vector<AdCall> calls;
-  std::map<std::string, std::deque<nlohmann::json>> queued;
-  std::map<std::string, size_t> profileUses;
+  engine::sdk::detail::StandInCalls<AdCall> calls;
   std::shared_ptr<Ad> last[4];
   bool hooked = false;
 };
@@ -28,9 +25,7 @@ State& S() {
     Application::AddResetHook([] {
       State& st = S();
       st.initialized = false;
-      st.calls.clear();
-      st.queued.clear();
-      st.profileUses.clear();
+      st.calls.Clear();
       for (auto& a : st.last) a.reset();
     });
   }
@@ -48,21 +43,8 @@ nlohmann::json Section(const char* name) {
 // else null. A {"raise": text} answer throws here.
 nlohmann::json Call(const std::string& method, nlohmann::json args = nlohmann::json::array()) {
   State& s = S();
-  s.calls.push_back(AdCall{method, std::move(args)});
-  nlohmann::json a;
-  auto q = s.queued.find(method);
-  if (q != s.queued.end() && !q->second.empty()) {
-    a = std::move(q->second.front());
-    q->second.pop_front();
-  } else if (nlohmann::json answers = Section("answers"); answers.is_object() && answers.contains(method)) {
-    const nlohmann::json& v = answers[method];
-    if (v.is_array() && !v.empty()) {
-      size_t n = s.profileUses[method]++;
-      a = v[std::min(n, v.size() - 1)];
-    } else if (!v.is_array()) {
-      a = v;
-    }
-  }
+  s.calls.Add(AdCall{method, std::move(args)});
+  nlohmann::json a = s.calls.Answer(method, [] { return Section("answers"); });
   if (a.is_object() && a.contains("raise"))
     throw std::runtime_error(a["raise"].is_string() ? a["raise"].get<std::string>() : "bridge error");
   return a;
@@ -258,16 +240,12 @@ std::shared_ptr<AdNative> AdSdk::CreateAdNative() {
   return std::make_shared<AdNative>();
 }
 
-const std::vector<AdCall>& AdSdk::Calls() { return S().calls; }
+const std::vector<AdCall>& AdSdk::Calls() { return S().calls.All(); }
 
-int AdSdk::CallCount(const std::string& method) {
-  int n = 0;
-  for (const AdCall& c : S().calls) n += c.method == method;
-  return n;
-}
+int AdSdk::CallCount(const std::string& method) { return S().calls.Count(method); }
 
 void AdSdk::QueueAnswer(const std::string& method, nlohmann::json answer) {
-  S().queued[method].push_back(std::move(answer));
+  S().calls.Queue(method, std::move(answer));
 }
 
 std::shared_ptr<Ad> AdSdk::LastAd(AdKind kind) { return S().last[static_cast<int>(kind)]; }

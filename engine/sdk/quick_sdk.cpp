@@ -1,22 +1,19 @@
 #include "engine/sdk/quick_sdk.h"
 
-#include <deque>
-#include <map>
 #include <mutex>
 
 #include "engine/core/application.h"
 #include "engine/core/device.h"
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
+#include "engine/sdk/stand_in_calls.h"
 
 namespace engine::sdk {
 namespace {
 
 struct State {
   Handle<Behaviour> listener;
-  std::vector<QuickCall> calls;
-  std::map<std::string, std::deque<nlohmann::json>> queued;
-  std::map<std::string, size_t> profileUses;
+  detail::StandInCalls<QuickCall> calls;
   bool hooked = false;
 };
 
@@ -27,9 +24,7 @@ State& S() {
     Application::AddResetHook([] {
       State& st = S();
       st.listener = Handle<Behaviour>();
-      st.calls.clear();
-      st.queued.clear();
-      st.profileUses.clear();
+      st.calls.Clear();
     });
   }
   return s;
@@ -61,27 +56,13 @@ void Scripted(const std::string& method) {
 }
 
 void Record(const std::string& method, nlohmann::json args = nlohmann::json::array()) {
-  S().calls.push_back(QuickCall{method, std::move(args)});
+  S().calls.Add(QuickCall{method, std::move(args)});
   Scripted(method);
 }
 
 // The queued answer, else the profile's (one per call, then the last), else null.
 nlohmann::json Answer(const std::string& method) {
-  State& s = S();
-  auto q = s.queued.find(method);
-  if (q != s.queued.end() && !q->second.empty()) {
-    nlohmann::json a = std::move(q->second.front());
-    q->second.pop_front();
-    return a;
-  }
-  nlohmann::json answers = Section("answers");
-  if (!answers.is_object()) return nullptr;
-  auto it = answers.find(method);
-  if (it == answers.end()) return nullptr;
-  if (!it->is_array()) return *it;
-  if (it->empty()) return nullptr;
-  size_t n = s.profileUses[method]++;
-  return (*it)[std::min(n, it->size() - 1)];
+  return S().calls.Answer(method, [] { return Section("answers"); });
 }
 
 std::string TextAnswer(const std::string& method) {
@@ -207,16 +188,12 @@ std::string QuickSDK::parentChannelType() { return TextAnswer("parentChannelType
 std::string QuickSDK::channelVersion() { return TextAnswer("channelVersion"); }
 std::string QuickSDK::channelName() { return TextAnswer("channelName"); }
 
-const std::vector<QuickCall>& QuickSDK::Calls() { return S().calls; }
+const std::vector<QuickCall>& QuickSDK::Calls() { return S().calls.All(); }
 
-int QuickSDK::CallCount(const std::string& method) {
-  int n = 0;
-  for (const QuickCall& c : S().calls) n += c.method == method;
-  return n;
-}
+int QuickSDK::CallCount(const std::string& method) { return S().calls.Count(method); }
 
 void QuickSDK::QueueAnswer(const std::string& method, nlohmann::json answer) {
-  S().queued[method].push_back(std::move(answer));
+  S().calls.Queue(method, std::move(answer));
 }
 
 void QuickSDK::Fire(std::string callback, nlohmann::json arg) {
