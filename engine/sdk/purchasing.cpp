@@ -216,10 +216,7 @@ std::vector<PurchasingStandIn::Call> PurchasingStandIn::Calls() {
 }
 
 std::vector<PurchasingStandIn::Call> PurchasingStandIn::CallsOf(const std::string& method) {
-  std::vector<Call> out;
-  for (auto& c : Calls())
-    if (c.method == method) out.push_back(c);
-  return out;
+  return detail::CallsOf(Calls(), method);
 }
 
 void PurchasingStandIn::Queue(const std::string& method, nlohmann::json answer) {

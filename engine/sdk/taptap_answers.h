@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,5 +50,14 @@ inline bool IsHold(const nlohmann::json& answer) {
 }
 /// The "error" text of an answer, if it is one.
 std::optional<std::string> ErrorOf(const nlohmann::json& answer);
+
+/// The calls of one method among `calls`, in order.
+template <class Call>
+std::vector<Call> CallsOf(const std::vector<Call>& calls, const std::string& method) {
+  std::vector<Call> out;
+  for (const Call& c : calls)
+    if (c.method == method) out.push_back(c);
+  return out;
+}
 
 }  // namespace engine::sdk::detail

@@ -366,10 +366,7 @@ std::vector<TapTapStandIn::Call> TapTapStandIn::Calls() {
 }
 
 std::vector<TapTapStandIn::Call> TapTapStandIn::CallsOf(const std::string& method) {
-  std::vector<Call> out;
-  for (auto& c : Calls())
-    if (c.method == method) out.push_back(c);
-  return out;
+  return detail::CallsOf(Calls(), method);
 }
 
 void TapTapStandIn::Queue(const std::string& method, nlohmann::json answer) {
