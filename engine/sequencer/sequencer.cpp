@@ -380,7 +380,8 @@ void Sequence::SetGroupTime(Group& g, float t, float p) {
       }
       Step s = Plan(item, t, p);
       if (!s.update) {
-        if (!std::isfinite(item.length()) || item.length() <= 0.0f) item.on_ = false;
+        if (!std::isfinite(item.length()) || item.length() <= 0.0f || !std::isfinite(item.start()))
+          item.on_ = false;
         between();
         return;
       }
