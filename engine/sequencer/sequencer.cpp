@@ -93,6 +93,19 @@ void Fields::Read(std::string_view name, std::shared_ptr<const AudioMixerGroup>&
   out = n.empty() ? nullptr : std::make_shared<const AudioMixerGroup>(std::move(n));
 }
 
+Fields Fields::Child(std::string_view name) {
+  const auto* m = Member(name);
+  if (m && !m->is_object()) {
+    Fail(name, "an object");
+    m = nullptr;
+  }
+  return Fields(m, where_ + " \"" + std::string(name) + "\"");
+}
+
+void Fields::Done(const Fields& child) {
+  if (error_.empty()) error_ = child.error_;
+}
+
 /* SAMPLER */
 
 AudioSampler::~AudioSampler() {

@@ -41,6 +41,10 @@ class Fields {
   void Read(std::string_view name, Color& out);
   /// A mixer group by name; null or "" is none.
   void Read(std::string_view name, std::shared_ptr<const AudioMixerGroup>& out);
+  /// An object member read the same way; call Done with it afterwards so
+  /// its error counts. A missing member reads every field as missing.
+  Fields Child(std::string_view name);
+  void Done(const Fields& child);
   const std::string& error() const { return error_; }
 
  private:

@@ -39,9 +39,43 @@ namespace {
 const bool kKindsRegistered = (RegisterTimelineKinds(), true);
 }  // namespace
 
+/* PAYLOADS: "data": {"timelineAction": {member: value}}, missing members keep the defaults */
+
+namespace {
+
+void ReadBase(seq::Fields& f, AbstructTimelineAction& a) {
+  f.Read("type", a.type);
+  f.Read("startTime", a.startTime);
+  f.Read("duration", a.duration);
+  f.Read("fadeIn", a.fadeIn);
+  f.Read("fadeOut", a.fadeOut);
+}
+
+template <class Read>
+void ReadPayload(seq::Fields& f, Read&& read) {
+  seq::Fields data = f.Child("data");
+  seq::Fields action = data.Child("timelineAction");
+  read(action);
+  data.Done(action);
+  f.Done(data);
+}
+
+}  // namespace
+
 /* ATTACK */
 
-void DoAttackActionClip::ReadFields(seq::Fields& f) { f.Read("_length", _length); }
+void DoAttackActionClip::ReadFields(seq::Fields& f) {
+  f.Read("_length", _length);
+  auto& a = *data->timelineAction;
+  ReadPayload(f, [&](seq::Fields& p) {
+    ReadBase(p, a);
+    p.Read("hitEffectId", a.hitEffectId);
+    p.Read("hitZoneId", a.hitZoneId);
+    p.Read("captureTargetOnly", a.captureTargetOnly);
+    p.Read("hurtIndex", a.hurtIndex);
+    p.Read("usePreviouslyCapturedTarget", a.usePreviouslyCapturedTarget);
+  });
+}
 
 /* ANIMATION */
 
@@ -49,6 +83,12 @@ void PlayAnimationActionClip::ReadFields(seq::Fields& f) {
   f.Read("_length", _length);
   f.Read("sourcePosition", sourcePosition);
   f.Read("addPosition", addPosition);
+  auto& a = *data->timelineAction;
+  ReadPayload(f, [&](seq::Fields& p) {
+    ReadBase(p, a);
+    p.Read("animation", a.animation);
+    p.Read("speed", a.speed);
+  });
 }
 
 std::shared_ptr<engine::TrackEntry> PlayAnimationActionClip::trackEntry() const {
@@ -94,6 +134,15 @@ void PlayAudioActionClip::ReadFields(seq::Fields& f) {
   f.Read("_blendIn", _blendIn);
   f.Read("_blendOut", _blendOut);
   f.Read("clipOffset", clipOffset);
+  auto& a = *data->timelineAction;
+  ReadPayload(f, [&](seq::Fields& p) {
+    ReadBase(p, a);
+    p.Read("audio", a.audio);
+    p.Read("volume", a.volume);
+    p.Read("pitch", a.pitch);
+    p.Read("stereoPan", a.stereoPan);
+    p.Read("speed", a.speed);
+  });
 }
 
 AudioTrackYmr* PlayAudioActionClip::track() const { return dynamic_cast<AudioTrackYmr*>(seq::Clip::track()); }

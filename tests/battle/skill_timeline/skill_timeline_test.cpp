@@ -102,14 +102,19 @@ class SkillTimelineTest : public test_support::WorldFixture {
 };
 
 TEST_F(SkillTimelineTest, ScrubPosesTrackZeroAndSamplesTheSound) {
-  auto seq = Load(Skill());
+  nlohmann::json doc = Skill();
+  doc["groups"][0]["tracks"][0]["clips"][0]["fields"] = {
+      {"data", {{"timelineAction", {{"audio", 5}, {"volume", 0.5}}}}}};
+  doc["groups"][0]["tracks"][1]["clips"][1]["fields"] = {
+      {"data", {{"timelineAction", {{"animation", 3}, {"speed", 1.5}}}}}};
+  auto seq = Load(doc);
   ASSERT_TRUE(seq);
   ASSERT_TRUE(graphic_->state());
   auto* anim = AnimClip(*seq);
   auto* audio = AudioClip(*seq);
   ASSERT_TRUE(anim && audio);
-  audio->data->timelineAction->audio = 5;
-  audio->data->timelineAction->volume = 0.5f;
+  EXPECT_EQ(audio->data->timelineAction->audio, 5);
+  EXPECT_FLOAT_EQ(anim->data->timelineAction->speed, 1.5f);
   auto* attack = dynamic_cast<tl::DoAttackActionClip*>(seq->groups()[0]->tracks()[1]->clips()[0].get());
   ASSERT_TRUE(attack);
   EXPECT_EQ(attack->GetData()->timelineAction->type, 1);
@@ -317,6 +322,18 @@ TEST_F(SkillTimelineTest, AudioTrackSourcesVolumeAndPlace) {
     EXPECT_EQ(track->source(), nullptr);
     EXPECT_EQ(seq->sampler().sourceCount(), 0u);
     EXPECT_EQ(static_cast<bool>(held), c.actorSource);
+  }
+}
+
+TEST_F(SkillTimelineTest, PayloadFieldsOfAnotherTypeFailTheLoad) {
+  for (nlohmann::json fields :
+       {nlohmann::json{{"data", 1}}, nlohmann::json{{"data", {{"timelineAction", "x"}}}},
+        nlohmann::json{{"data", {{"timelineAction", {{"audio", "5"}}}}}}}) {
+    nlohmann::json doc = Skill();
+    doc["groups"][0]["tracks"][0]["clips"][0]["fields"] = fields;
+    auto s = Sequence::Load(doc.dump());
+    ASSERT_FALSE(s.ok()) << fields;
+    EXPECT_NE(s.status().message().find("\"data\""), std::string::npos) << s.status();
   }
 }
 
