@@ -6,11 +6,23 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/assets/asset.h"
 #include "engine/core/scene.h"
 
 namespace engine {
+
+/// A named output a source routes to; only the name is kept (nothing is
+/// mixed without an audio device).
+class AudioMixerGroup {
+ public:
+  explicit AudioMixerGroup(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
 
 class AudioSource : public Behaviour {
  public:
@@ -33,6 +45,10 @@ class AudioSource : public Behaviour {
   /// On when added: enabling such a source (with a clip) starts it.
   bool playOnAwake() const { return play_on_awake_; }
   void SetPlayOnAwake(bool on) { play_on_awake_ = on; }
+
+  /// The output group, or null (none).
+  const std::shared_ptr<const AudioMixerGroup>& outputAudioMixerGroup() const { return output_; }
+  void SetOutputAudioMixerGroup(std::shared_ptr<const AudioMixerGroup> group) { output_ = std::move(group); }
 
   bool isPlaying() const { return playing_; }
   /// Seconds into the clip (0..length); NaN is ignored.
@@ -57,6 +73,7 @@ class AudioSource : public Behaviour {
 
  private:
   std::shared_ptr<AudioClip> clip_;
+  std::shared_ptr<const AudioMixerGroup> output_;
   bool loop_ = false;
   float volume_ = 1.0f;
   bool mute_ = false;

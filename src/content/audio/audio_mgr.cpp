@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string SoundPath(int fileNo) { return "Sounds/" + std::to_string(fileNo) + ".ogg"; }
+std::string SoundPath(int fileNo) { return AudioMgr::SoundLocation(fileNo); }
 
 // The row's fields, copied: the tables may be replaced while a clip loads.
 struct Row {

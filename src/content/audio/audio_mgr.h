@@ -64,6 +64,8 @@ class AudioMgr : public Singleton<AudioMgr>, public Updatable::IUpdatable {
   static constexpr const char* kEnabledKeyFormat = "GameSoundEnabled_";
   static constexpr float kDefaultFadeSpeed = 0.023333f;
   static constexpr float kMinFadeSpeed = 0.001f;
+  /// Where a sound of the audio file table lives: "Sounds/<File>.ogg".
+  static std::string SoundLocation(int fileNo) { return "Sounds/" + std::to_string(fileNo) + ".ogg"; }
 
   /// The manager; on first use reads the preferences and registers with the
   /// update registry.
