@@ -49,6 +49,7 @@ class LegacyCellTest : public test_support::WorldFixture {
     WorldFixture::SetUp();
     dir_.Png("Cell/12.png", 30, 20);
     dir_.Png("Cell/13.png", 8, 8);
+    dir_.Png("Cell/15.png", 4, 4);
     dir_.Png("Cell/grass.png", 64, 32);
     ASSERT_EQ(dir_.Pack(), 0);
     content_test::OpenOffline(dir_.out());
@@ -191,11 +192,19 @@ TEST_F(LegacyCellTest, AComponentDestroyedDuringTheLoadEndsUntouchedAnsweringFal
   EXPECT_EQ(image->overrideSprite(), nullptr);
   EXPECT_EQ(image->gameObject()->localScale().x, 1);
 
+  // The record taken away during the load: nothing is shown.
+  auto* orn = Part<OrnamentaCom>("orn");
+  orn->config = Record(2, 13);
+  auto cleared = orn->SetImg();
+  orn->config = nullptr;
+  EXPECT_FALSE(Finish(std::move(cleared)));
+  EXPECT_EQ(Shown(orn), nullptr);
+
   CellCom* cell = Cell();
   // Loaded textures come back at once: the floor's must still be loading.
-  cell->SetConfig(Record(1, 13));
+  cell->SetConfig(Record(1, 15));
   cell->SetConfig(Record(2, 12));
-  OrnamentaCom* orn = cell->orn.Get();
+  orn = cell->orn.Get();
   auto draw = cell->SetImg(0);
   engine::GameObject::DestroyComponent(cell);
   EXPECT_FALSE(Finish(std::move(draw)));
