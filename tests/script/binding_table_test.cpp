@@ -121,6 +121,15 @@ constexpr Row kTable[] = {
     {"GoWrapper", 8},
     {"TextFormat", 31},
     {"UIPackage", 9},
+    // The earlier map's cell components (MonsterCom stays unbound).
+    {"BaseCom", 10},
+    {"FloorCellCom", 1},
+    {"OrnamentaCom", 1},
+    {"TrapCom", 1},
+    {"LifeCom", 3},
+    {"BaseCellCom", 11},
+    {"CellCom", 17},
+    {"TriggerCom", 5},
 };
 
 TEST(BindingTable, EveryBoundTypeIsLinked) {
