@@ -89,7 +89,8 @@ void LogMessage(LogType type, std::string_view text, std::string_view stack) {
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
     if (s.callbacks.empty()) return;
-    s.pending.push_back(LogEntry{std::string(text), std::string(stack), type, s.delivering && IsMainThread()});
+    s.pending.push_back(
+        LogEntry{std::string(text), std::string(stack), type, s.delivering && IsMainThread()});
   }
   if (IsMainThread()) Deliver();
 }

@@ -64,7 +64,8 @@ bool ReadCurve(const nlohmann::json& j, std::shared_ptr<const engine::AnimationC
 bool ReadVector3(const nlohmann::json& j, engine::Vector3& out) {
   engine::Vector3 v;
   if (j.is_array()) {
-    if (j.size() != 3 || !ReadFloat(j[0], v.x) || !ReadFloat(j[1], v.y) || !ReadFloat(j[2], v.z)) return false;
+    if (j.size() != 3 || !ReadFloat(j[0], v.x) || !ReadFloat(j[1], v.y) || !ReadFloat(j[2], v.z))
+      return false;
   } else if (j.is_object()) {
     for (auto [name, slot] : {std::pair{"x", &v.x}, std::pair{"y", &v.y}, std::pair{"z", &v.z}})
       if (j.contains(name) && !ReadFloat(j[name], *slot)) return false;

@@ -149,15 +149,16 @@ TEST_F(BootR5VTest, PauseAndResumeLogThenDispatch) {
 
 TEST_F(BootR5VTest, SceneFieldsAndTheHitShakeCurve) {
   LogCapture log;
-  Boot_R5V* boot = Create({{"varInt", 7},
-                           {"varInt2", "seven"},
-                           {"varFloat", 0.25},
-                           {"varBool", true},
-                           {"varString", "s"},
-                           {"varV3", {{"x", 1}, {"y", 2}, {"z", 3}}},
-                           {"varFloat2", 1e300},
-                           {"_hitShakeCurve", {{"keys", {{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 2}}}}}},
-                           {"_dropCurve", {{"keys", "none"}}}});
+  Boot_R5V* boot =
+      Create({{"varInt", 7},
+              {"varInt2", "seven"},
+              {"varFloat", 0.25},
+              {"varBool", true},
+              {"varString", "s"},
+              {"varV3", {{"x", 1}, {"y", 2}, {"z", 3}}},
+              {"varFloat2", 1e300},
+              {"_hitShakeCurve", {{"keys", {{{"time", 0}, {"value", 0}}, {{"time", 1}, {"value", 2}}}}}},
+              {"_dropCurve", {{"keys", "none"}}}});
   EXPECT_EQ(boot->varInt, 7);
   EXPECT_EQ(boot->varInt2, 0);
   EXPECT_FLOAT_EQ(boot->varFloat, 0.25f);
