@@ -14,6 +14,7 @@
 #include "src/holders/hit_shake_curve.h"
 #include "src/shell/event_center.h"
 #include "src/shell/game_settings.h"
+#include "src/shell/updatable_mgr.h"
 #include "tests/support/world_fixture.h"
 
 using engine::LogCapture;
@@ -190,6 +191,34 @@ TEST_F(BootR5VTest, AGoneBehaviourSendsNoMoreEvents) {
   ListenLog();
   engine::LogInfo("nobody");
   EXPECT_TRUE(events_.empty());
+}
+
+// Each frame, late frame and fixed step reaches the registry once, with the
+// frame time and the fixed-step time; an inert second behaviour adds none.
+TEST_F(BootR5VTest, TicksReachTheRegistryOnce) {
+  struct Counter : Updatable::IAllUpdatable {
+    int updates = 0, lates = 0, fixeds = 0;
+    float lastDelta = 0, lastFixed = 0;
+    void Update(float d) override {
+      ++updates;
+      lastDelta = d;
+    }
+    void LateUpdate(float) override { ++lates; }
+    void FixedUpdate(float d) override {
+      ++fixeds;
+      lastFixed = d;
+    }
+  } counter;
+  Create();
+  Create();  // the scene loaded again beside the running one
+  Updatable::UpdatableMgr::Inst()->TryOn(&counter);
+  Frames(10);
+  Updatable::UpdatableMgr::Inst()->TryOff(&counter);
+  EXPECT_EQ(counter.updates, 10);
+  EXPECT_EQ(counter.lates, 10);
+  EXPECT_GT(counter.fixeds, 0);
+  EXPECT_FLOAT_EQ(counter.lastDelta, engine::Time::deltaTime);
+  EXPECT_FLOAT_EQ(counter.lastFixed, engine::Time::fixedDeltaTime);
 }
 
 TEST_F(BootR5VTest, FakeDisconnectFalseOnlyClearsTheSwitch) {
