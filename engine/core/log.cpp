@@ -3,7 +3,7 @@
 // main thread: a line logged there is delivered at once (after any queued
 // ones, to keep order); a line from another thread waits in `pending` until
 // PumpLog. A call-back that logs re-enters through the same path; the
-// `delivering` flag queues such lines instead of recursing.
+// `delivering` flag queues such lines instead of recursing, and marks them.
 #include "engine/core/log.h"
 
 #include <atomic>
@@ -89,7 +89,8 @@ void LogMessage(LogType type, std::string_view text, std::string_view stack) {
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
     if (s.callbacks.empty()) return;
-    s.pending.push_back(LogEntry{std::string(text), std::string(stack), type});
+    s.pending.push_back(
+        LogEntry{std::string(text), std::string(stack), type, s.delivering && IsMainThread()});
   }
   if (IsMainThread()) Deliver();
 }

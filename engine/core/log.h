@@ -33,6 +33,10 @@ struct LogEntry {
   std::string text;
   std::string stack;
   LogType type;
+  /// Logged on the main thread while a call-back was running: a call-back
+  /// that forwards lines somewhere that may log again skips these, else
+  /// each forwarded line would come back to it without end.
+  bool duringCallback = false;
 };
 using LogCallback = std::function<void(const LogEntry&)>;
 

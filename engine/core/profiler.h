@@ -1,6 +1,6 @@
-// Profiler samples: named, nested spans. Nothing is measured; the engine
-// keeps the open samples and the names of the finished ones, so a test can
-// see that a sample was opened and closed.
+// Profiler samples: named, nested spans. The engine keeps the open samples
+// and the names and wall-clock durations of the finished ones, so a test can
+// see that a sample was opened and closed and a benchmark how long it took.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ class Profiler {
   static const std::vector<std::string>& OpenSamples();
   /// Names of the samples closed so far, in closing order (the last 256).
   static const std::vector<std::string>& ClosedSamples();
+  /// Seconds each closed sample was open, parallel to ClosedSamples.
+  static const std::vector<double>& ClosedDurations();
   static void Clear();
 };
 

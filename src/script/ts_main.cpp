@@ -13,6 +13,7 @@
 #include "engine/core/dispatcher.h"
 #include "engine/core/log.h"
 #include "src/script/my_ts_loader.h"
+#include "src/script/package_script_assets.h"
 #include "src/shell/call_ts.h"
 #include "src/shell/game_settings.h"
 #include "src/shell/ui_start_views.h"
@@ -112,6 +113,8 @@ void TSMain::Init() {
     engine::LogError("[TSStartup] TSMain.Init refused: a script environment is already running");
     return;
   }
+  // Without a source of its own the host reads the content package.
+  if (!AssetsSlot()) AssetsSlot() = std::make_shared<PackageScriptAssets>();
   _startupStep = "准备脚本资源";
   _startupLogPath.reset();
   std::string path = engine::Application::Get().persistentDataPath();

@@ -67,7 +67,8 @@ class TSMain : public Singleton<TSMain>, public Updatable::IAllUpdatable {
 
   void InitJS();
   void PrepareMJS();
-  /// Where texts come from; set before Init (the content start-up does).
+  /// Where texts come from; set before Init, else Init reads the content
+  /// package (tests and other sources set their own).
   static void SetAssets(std::shared_ptr<IScriptAssets> assets);
   static IScriptAssets* Assets();
   engine::js::JsEnv* env() const { return _jsEnv.get(); }

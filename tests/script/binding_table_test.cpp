@@ -70,6 +70,9 @@ constexpr Row kTable[] = {
     {"SoundEffect", 13},
     {"TSEvent", 9},
     {"TSMain", 14},
+    // The second scene's behaviour and the curves it hands out.
+    {"Boot_R5V", 25},
+    {"AnimationCurve", 4},
     {"TriggerConfig", 7},
     {"TriggerData", 5},
     {"UI_GameStartView", 14},

@@ -10,6 +10,11 @@ async function run() {
   check("a loaded scene is answered", scene !== null && typeof scene === "object");
   check("its name", scene.name === "Boot_R5V");
   check("its path", scene.path === "Scenes/Boot_R5V");
+  // The start stores its click sound for the UI toolkit without waiting.
+  await new Promise((r) => setTimeout(r, 200));
+  const click = m.GetFairyGUIAsset("UI/Public/Public_nqxb17.wav");
+  Log.LogInfo("[e2e] click sound: " + (click === null ? "null" : click.constructor.name));
+  check("the start stored the click sound", click instanceof CS.AudioClip);
   check("it is loaded", scene.isLoaded === true);
   check("it is valid", scene.IsValid() === true);
   const none = await m.LoadSceneAsync("Scenes/Nope");
@@ -21,12 +26,13 @@ async function run() {
   check("the loader is a function", typeof loader === "function");
   const text = m.LoadAsset("Config/Config_Unpacked.txt");
   m.ManualAddFairyGUIRes("UI/Config/Config_fui.bytes", text);
-  m.ManualAddFairyGUIRes("UI/Public/Public_nqxb17.wav", null);
+  // The start stores the real click sound; another key holds the null.
+  m.ManualAddFairyGUIRes("UI/Public/Public_nothing.wav", null);
   const holder = { value: 0 };
   check("a stored resource is answered", loader("Config_fui", ".bytes", "", holder) === text);
   check("the release policy comes back as none (2)", holder.value === 2);
   const h1 = { value: 0 };
-  check("a resource stored as null answers null", loader("Public_nqxb17", ".wav", "", h1) === null);
+  check("a resource stored as null answers null", loader("Public_nothing", ".wav", "", h1) === null);
   const mine = (name, ext, type, dm) => {
     dm.value = 1;
     return null;

@@ -38,11 +38,14 @@ with tempfile.TemporaryDirectory() as tmp:
     log = out.stdout + out.stderr
     print(log)
     assert out.returncode == 0, out.returncode
-    expected = ["[taptap] manager type 1 ready false", "[taptap] login done true", "[taptap] login true e2e-union",
+    # The second scene's start-up starts purchases before the script runs;
+    # the script's own InitIAP is then a repeat.
+    expected = ["[Boot_R5V] 配置表解析完成，ChargeConfig 商品数：4",
+                "[TapTapSDKMgr] IAP 注册商品 4 个: 6001, 6002, 6003, 6010",
+                "[taptap] manager type 1 ready false", "[taptap] login done true", "[taptap] login true e2e-union",
                 "[taptap] compliance 500", "[taptap] compliance success 500",
                 "[taptap] compliance started true age 18", "[taptap] compliance checked true true",
-                "[TapTapSDKMgr] IAP 注册商品 4 个: 6001, 6002, 6003, 6010",
-                "[TapTapIAP] 初始化成功，请求 4 个商品，拉到 4 个", "[taptap] store ready true",
+                "[TapTapSDKMgr] IAP 初始化已启动过，忽略重复调用", "[taptap] store ready true",
                 "[TapTapIAP] 发起购买: 6001, payload: e2e-union|6001|",
                 "[TapTapIAP] 购买成功: 6001, transactionId: E2E-T1", "[taptap] purchase 1 E2E-T1 e2e-union",
                 "[DirichletAdMgr] init success, version=e2e-3.0", "[taptap] ad shown true",
@@ -59,6 +62,8 @@ with tempfile.TemporaryDirectory() as tmp:
         if p >= 0:
             at = p
     assert all(p >= 0 for p in positions), list(zip(expected, positions))
+    assert log.count("[TapTapIAP] 初始化成功，请求 4 个商品，拉到 4 个") == 1, log
+    assert "当前渠道无 TapTap IAP，跳过" not in log, log
     assert TOKEN not in log, "the client token reached the log"
     assert "E2E-RECEIPT" not in log
     assert "[exception]" not in log and "failed:" not in log

@@ -3,9 +3,10 @@ UseDevJS on and DevJSPath at a folder holding the given main.js."""
 import json
 import os
 
-# Frames the first scene's start-up waits before the update runs (two waits
-# of 10 frames).
-START_FRAMES = 20
+# Frames before the main script runs: the first scene's start-up waits
+# twice 10 frames before the update, the second scene's start-up one frame
+# for its configuration load.
+START_FRAMES = 21
 
 
 def write_dev_settings(tmp, source_dir, main_js, debug_port=0, **game_settings):

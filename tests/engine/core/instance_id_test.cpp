@@ -2,8 +2,10 @@
 // and profiler samples closed by scope.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/profiler.h"
 #include "engine/core/scene.h"
@@ -48,6 +50,24 @@ TEST(ProfilerTest, SampleClosesOnException) {
   EXPECT_EQ(engine::Profiler::ClosedSamples(), (std::vector<std::string>{"inner", "outer"}));
   engine::Profiler::EndSample();  // nothing open: nothing happens
   engine::Profiler::Clear();
+}
+
+// Each closed sample has its duration; the outer one spans the inner one.
+TEST(ProfilerTest, ClosedSamplesCarryTheirDurations) {
+  engine::Profiler::Clear();
+  {
+    engine::ProfilerSample outer("outer");
+    {
+      engine::ProfilerSample inner("inner");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  const auto& d = engine::Profiler::ClosedDurations();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_GE(d[0], 0.002);
+  EXPECT_GE(d[1], d[0]);
+  engine::Profiler::Clear();
+  EXPECT_TRUE(engine::Profiler::ClosedDurations().empty());
 }
 
 }  // namespace

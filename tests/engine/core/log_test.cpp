@@ -62,3 +62,21 @@ TEST(DeviceTest, PermissionsAnswerFromTheProfileAtTheNextFrame) {
   Application::Get().Reset();
   EXPECT_EQ(Device::platformName(), "Android");
 }
+
+// A call-back that logs sees its own lines marked, so it can leave them
+// alone; every other line, from any thread, comes unmarked and in order.
+TEST(EngineLogTest, LinesLoggedInsideACallbackAreMarked) {
+  std::vector<std::pair<std::string, bool>> seen;
+  int id = AddLogCallback([&](const LogEntry& e) {
+    seen.emplace_back(e.text, e.duringCallback);
+    if (e.text == "outer") LogInfo("inner");
+  });
+  LogInfo("outer");
+  std::thread t([] { LogInfo("thread"); });
+  t.join();
+  PumpLog();
+  LogInfo("after");
+  RemoveLogCallback(id);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {"outer", false}, {"inner", true}, {"thread", false}, {"after", false}}));
+}

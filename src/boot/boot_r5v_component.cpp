@@ -1,0 +1,3 @@
+#include "src/boot/boot_r5v.h"
+
+ENGINE_REGISTER_COMPONENT(Boot_R5V, "Boot_R5V")
