@@ -25,6 +25,7 @@
 #include "engine/js/env.h"
 #include "src/content/update/r5v_mgr.h"
 #include "src/net/http_utils.h"
+#include "src/net/net_mgr.h"
 #include "src/script/ts_main.h"
 #include "src/shell/game_settings.h"
 
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
     app.RunRealTime(opts->frames);
   }
   engine::PlayerPrefs::Save();
+  // The quit has disconnected every socket, but no frame follows to join
+  // their threads: they end here, before anything they use goes.
+  NetMgr::ResetInst();
   // The script host goes first, while the registry it leaves still exists;
   // static destruction has no useful order.
   if (TSMain::HasInst()) TSMain::Inst()->Dispose();

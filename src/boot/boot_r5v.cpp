@@ -177,6 +177,7 @@ engine::Task<bool> Boot_R5V::Initialize(engine::Handle<Boot_R5V> self) {
     engine::ProfilerSample sample("Startup.InitTS");
     TSMain::Inst()->Init();
   }
+  if (auto* me = self.Get()) me->scriptStarted_ = true;
   engine::Spawn(LoadClickSound());
   InputMgr::Inst()->Init();
   GOHolder::SpineMgr::Instance()->Init();
@@ -199,6 +200,12 @@ engine::Task<void> Boot_R5V::LoadClickSound() {
 void Boot_R5V::OnLogReceived(const engine::LogEntry& entry) {
   // Lines a handler logs while being told of a line are not sent back to it.
   if (entry.duringCallback || !Instance()) return;
+  // Once the script host has been stopped (a signal, a full heap) or
+  // disposed, its handlers can only fail or warn: the line stays on the
+  // engine log alone.
+  if (Instance()->scriptStarted_ &&
+      (!TSMain::HasInst() || !TSMain::Inst()->env() || TSMain::Inst()->ScriptStopped()))
+    return;
   try {
     EventCenter::Dispatch(FightEvent::ON_LOG_RECEIVED,
                           {entry.text, entry.stack, static_cast<int>(entry.type)});

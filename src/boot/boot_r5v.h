@@ -58,4 +58,6 @@ class Boot_R5V : public engine::Behaviour {
 
   static inline engine::Handle<Boot_R5V> _instance;
   bool active_ = false;
+  // The script host has been started by this behaviour's start.
+  bool scriptStarted_ = false;
 };

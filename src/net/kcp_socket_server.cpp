@@ -14,6 +14,7 @@
 // prune of the manager, never under its own tick.
 #include "src/net/kcp_socket_server.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -23,6 +24,7 @@
 
 #include "engine/core/check.h"
 #include "engine/core/dispatcher.h"
+#include "engine/core/live_counters.h"
 #include "engine/core/log.h"
 #include "engine/net/kcp/kcp.h"
 #include "src/net/net_mgr.h"
@@ -55,6 +57,12 @@ bool TransientReceiveError(const asio::error_code& ec) {
 }
 
 }  // namespace
+
+namespace {
+// I/O threads started and not yet joined.
+std::atomic<size_t> g_kcp_threads{0};
+}  // namespace
+ENGINE_LIVE_COUNTER("KCP socket threads", [] { return g_kcp_threads.load(); })
 
 struct KcpSocketServer::Io {
   explicit Io(KcpSocketServer& s) : owner(s), io(1), socket(io), guard(asio::make_work_guard(io)) {}
@@ -159,7 +167,10 @@ struct KcpSocketServer::Io {
   }
 
   void Join() {
-    if (thread.joinable()) thread.join();
+    if (thread.joinable()) {
+      thread.join();
+      --g_kcp_threads;
+    }
   }
 };
 
@@ -221,6 +232,7 @@ void KcpSocketServer::Connect(const std::string& ip, int port) {
     sock.connect(client->EndPoint);
     client->Receive();
     client->thread = std::thread([io = client.get()] { io->io.run(); });
+    ++g_kcp_threads;
     SocketServerHandshakeMessage_req req;
     req.md5 = md5_;
     std::string json = net_frame::HandshakeRequestJson(req);

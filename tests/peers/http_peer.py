@@ -33,6 +33,9 @@ def pattern(begin, end):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out as separate writes: without this the body
+    # waits for the client's delayed acknowledgement (some 40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         pass
