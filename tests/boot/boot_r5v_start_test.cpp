@@ -348,4 +348,136 @@ TEST_F(BootR5VStartTest, TwelveSectionsKeepTheTablesBeforeTheMissingOne) {
   EXPECT_FALSE(log_.Contains(kCountLine));
 }
 
+/* THE WHOLE START */
+
+// The start's lines from the golden list of the client's end-to-end test:
+// from Boot_R5V's banner to the script's first tick.
+std::vector<std::string> GoldenStartLines() {
+  std::istringstream in(
+      content_test::ReadFile(fs::path(CLIENT_SOURCE_DIR) / "tests/app/e2e/boot_golden.txt"));
+  std::vector<std::string> out;
+  bool on = false;
+  for (std::string line; std::getline(in, line);) {
+    on = on || line.find(kBanner) != std::string::npos;
+    if (on && !line.empty()) out.push_back(line);
+    if (line.find("[main] first frame") != std::string::npos) break;
+  }
+  return out;
+}
+
+TEST_F(BootR5VStartTest, TheWholeStartLeavesEveryPartRunning) {
+  Pack();
+  Start(0);
+  EXPECT_TRUE(log_.Texts(LogType::Exception).empty());
+  EXPECT_TRUE(log_.Texts(LogType::Error).empty());
+
+  // Its lines in the golden order, as the runner writes them.
+  std::string text;
+  for (const auto& e : log_.Entries())
+    text += std::string("[") + engine::LogTypeName(e.type) + "] " + e.text + "\n";
+  auto golden = GoldenStartLines();
+  ASSERT_GE(golden.size(), 6u);
+  size_t at = 0;
+  for (const auto& line : golden) {
+    size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing (in this order): " << line << "\n" << text;
+    at = found + line.size();
+  }
+
+  EXPECT_TRUE(EscapeReachesScript());
+  EXPECT_TRUE(ShadersLoaded());
+  // The opening music of the audio table, looping.
+  ASSERT_TRUE(MusicPlaying());
+  EXPECT_TRUE(Music()->loop());
+  const auto* opening = ConfigMgr::AudioFileConfig()->Get(ConfigMgr::AudioConfig()->Opening());
+  ASSERT_TRUE(opening);
+  auto expected =
+      AssetMgr::Inst()->LoadAssetSync<engine::AudioClip>(AudioMgr::SoundLocation(opening->File()));
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(Music()->clip()->data(), expected->data());
+  // The click sound stored where the UI toolkit looks.
+  EXPECT_TRUE(std::dynamic_pointer_cast<engine::AudioClip>(StoredClickSound()));
+  // Every image cell of the editor table has its sprite.
+  size_t cells = 0;
+  for (const auto& [key, row] : ConfigMgr::EditorBaseConfig()->Data())
+    cells += row.IsImg() && !row.Icon().empty();
+  ASSERT_GT(cells, 0u);
+  EXPECT_EQ(MapMgr::Inst()->CellResCache.size(), cells);
+}
+
+/* THE CLICK SOUND */
+
+// A UI package "Public" whose button plays the start's click sound, read
+// through the asset manager's file dictionary.
+constexpr const char* kPublicPackage = R"({"id": "pub0", "name": "Public", "items": [
+  {"id": "btn0", "name": "Button", "type": "button", "width": 100, "height": 40, "sound": "ui://pub0snd0"},
+  {"id": "snd0", "name": "click", "type": "sound", "file": "nqxb17.wav"}]})";
+
+TEST_F(BootR5VStartTest, AClickBeforeTheSoundIsStoredFindsItAtALaterClick) {
+  Pack();
+  ASSERT_TRUE(
+      engine::ui::UIPackage::AddPackageFromText(kPublicPackage, "Public", AssetMgr::LoadFairyGUIAsset));
+  auto button =
+      std::dynamic_pointer_cast<engine::ui::GButton>(engine::ui::UIPackage::CreateObject("Public", "Button"));
+  ASSERT_TRUE(button);
+  auto root = engine::ui::GRoot::inst();
+  button->FireClick();
+  EXPECT_EQ(root->soundsPlayed(), 0);
+  Start(0);
+  button->FireClick();
+  EXPECT_EQ(root->soundsPlayed(), 1);
+  ASSERT_TRUE(StoredClickSound());
+  EXPECT_EQ(root->lastSound(), StoredClickSound());
+}
+
+/* THE BEHAVIOUR GONE OR REPLACED */
+
+// Destroyed while the configuration load is in flight: the routine ends at
+// its resumption, and nothing after the load runs.
+TEST_F(BootR5VStartTest, ABehaviourDestroyedMidStartEndsItsRoutine) {
+  Pack();
+  auto* go = engine::GameObject::Create("Boot_R5V");
+  go->AddComponentByName("Boot_R5V", nlohmann::json::object());
+  ASSERT_TRUE(Boot_R5V::Instance());
+  EXPECT_TRUE(log_.Contains(kBanner));
+  ASSERT_FALSE(log_.Contains(kCountLine));  // the load has not answered yet
+  engine::GameObject::Destroy(go);
+  Frames(30);
+  EXPECT_EQ(Boot_R5V::Instance(), nullptr);
+  EXPECT_FALSE(log_.Contains(kCountLine));
+  EXPECT_FALSE(Closed("Startup.ParseConfig"));
+  EXPECT_FALSE(TSMain::HasInst());
+  EXPECT_EQ(ConfigMgr::ChargeConfig(), nullptr);
+  EXPECT_TRUE(log_.Texts(LogType::Exception).empty());
+  EXPECT_TRUE(log_.Texts(LogType::Error).empty());
+}
+
+// From the first scene's Boot to Boot_R5V every frame ticks the registry
+// exactly once: neither both nor neither in the frame of the change.
+TEST_F(BootR5VStartTest, TheSceneChangeTicksTheRegistryOncePerFrame) {
+  struct Counter : Updatable::IAllUpdatable {
+    std::map<int, int> updates, lates;
+    void Update(float) override { ++updates[engine::Time::frameCount]; }
+    void LateUpdate(float) override { ++lates[engine::Time::frameCount]; }
+    void FixedUpdate(float) override {}
+  } counter;
+  Pack();
+  // Without its settings the first scene's Boot stops its start, but it
+  // still forwards the ticks, which is what matters here.
+  engine::GameObject::Create("Boot")->AddComponentByName("Boot", nlohmann::json::object());
+  ASSERT_TRUE(Boot::Inst());
+  Updatable::UpdatableMgr::Inst()->TryOn(&counter);
+  Frames(3);
+  int first = engine::Time::frameCount;
+  Start(0);
+  int last = engine::Time::frameCount;
+  Updatable::UpdatableMgr::Inst()->TryOff(&counter);
+  EXPECT_EQ(Boot::Inst(), nullptr);
+  ASSERT_TRUE(Boot_R5V::Instance());
+  for (int f = first - 2; f <= last; ++f) {
+    EXPECT_EQ(counter.updates[f], 1) << "frame " << f;
+    EXPECT_EQ(counter.lates[f], 1) << "frame " << f;
+  }
+}
+
 }  // namespace
