@@ -160,9 +160,11 @@ class BootR5VStartTest : public test_support::WorldFixture {
     return false;
   }
 
-  // The last of steps 5 to 12 (13: the closing line) the start got to.
+  // The last of steps 3 to 12 (13: the closing line) the start got to;
+  // step 3, the load, is always reached.
   int LastStep() {
     bool reached[14] = {};
+    reached[4] = Closed("Startup.ParseConfig");
     reached[5] = log_.Contains(kCountLine);
     reached[6] = log_.Contains(kSkipLine) || log_.Contains("[TapTapSDKMgr] ");
     reached[7] = Closed("Startup.InitTS");
@@ -173,8 +175,8 @@ class BootR5VStartTest : public test_support::WorldFixture {
     reached[13] = log_.Contains(kClosingLine);
     // Step 8 starts a load of its own; the rows check it apart.
     reached[8] = reached[9];
-    int last = 4;
-    for (int s = 5; s <= 13; ++s) {
+    int last = 3;
+    for (int s = 4; s <= 13; ++s) {
       if (!reached[s]) break;
       last = s;
     }
@@ -198,6 +200,7 @@ Changes NoChargeRows() {
   sections[0].clear();
   return {{kConfig, Encoded(sections)}};
 }
+Changes NoConfiguration() { return {{kConfig, std::nullopt}}; }
 Changes NotBase64() { return {{kConfig, "this is *not* Base64!"}}; }
 Changes TwelveSections() {
   auto sections = SampleSections();
@@ -254,6 +257,15 @@ const StartRow kStartRows[] = {
      13,
      nullptr,
      true},
+    {"NoConfiguration",
+     0,
+     nullptr,
+     NoConfiguration,
+     {"加载资源（异步）出错，路径：Config/Config_Unpacked.txt"},
+     {kCountLine},
+     3,
+     "[Boot_R5V] no configuration asset Config/Config_Unpacked.txt",
+     false},
     {"NotBase64",
      0,
      nullptr,
@@ -311,7 +323,7 @@ TEST_P(BootR5VStartRows, ReachesItsLastStep) {
     EXPECT_EQ(exceptions[0].rfind(kTaskFailure, 0), 0u) << exceptions[0];
     EXPECT_NE(exceptions[0].find(row.failure), std::string::npos) << exceptions[0];
     // The failing step's sample is closed on the way out; no later one opened.
-    EXPECT_TRUE(Closed(row.last == 4 ? "Startup.ParseConfig" : "Startup.InitTS"));
+    EXPECT_EQ(Closed("Startup.ParseConfig"), row.last >= 4);
     EXPECT_EQ(Closed("Startup.InitTS"), row.last >= 7);
     EXPECT_FALSE(Closed("Startup.PreLoadAllCellRes"));
   } else {
@@ -456,10 +468,10 @@ TEST_F(BootR5VStartTest, ABehaviourDestroyedMidStartEndsItsRoutine) {
 // exactly once: neither both nor neither in the frame of the change.
 TEST_F(BootR5VStartTest, TheSceneChangeTicksTheRegistryOncePerFrame) {
   struct Counter : Updatable::IAllUpdatable {
-    std::map<int, int> updates, lates;
+    std::map<int, int> updates, lates, fixeds;
     void Update(float) override { ++updates[engine::Time::frameCount]; }
     void LateUpdate(float) override { ++lates[engine::Time::frameCount]; }
-    void FixedUpdate(float) override {}
+    void FixedUpdate(float) override { ++fixeds[engine::Time::frameCount]; }
   } counter;
   Pack();
   // Without its settings the first scene's Boot stops its start, but it
@@ -477,7 +489,10 @@ TEST_F(BootR5VStartTest, TheSceneChangeTicksTheRegistryOncePerFrame) {
   for (int f = first - 2; f <= last; ++f) {
     EXPECT_EQ(counter.updates[f], 1) << "frame " << f;
     EXPECT_EQ(counter.lates[f], 1) << "frame " << f;
+    // A frame shorter than the fixed step runs at most one.
+    EXPECT_LE(counter.fixeds[f], 1) << "frame " << f;
   }
+  EXPECT_FALSE(counter.fixeds.empty());
 }
 
 }  // namespace
