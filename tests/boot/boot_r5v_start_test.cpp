@@ -333,6 +333,12 @@ TEST_P(BootR5VStartRows, ReachesItsLastStep) {
     EXPECT_TRUE(Closed("Startup.PreLoadAllCellRes"));
   }
   EXPECT_TRUE(engine::Profiler::OpenSamples().empty());
+  // No error line but those the row expects.
+  for (const auto& error : log_.Texts(LogType::Error)) {
+    bool listed = false;
+    for (const auto& line : row.must) listed = listed || error.find(line) != std::string::npos;
+    EXPECT_TRUE(listed) << "unexpected error: " << error;
+  }
   auto stored = StoredClickSound();
   EXPECT_EQ(stored != nullptr, row.clickSound);
   if (stored) {
