@@ -2,7 +2,6 @@
 // at 60 fps with the HTTP peer answering the switch at once, against the
 // floor measured in the same run: 20 frames of waits plus the same POST
 // made by libcurl directly.
-#include <curl/curl.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/curl_post.h"
 #include "engine/assets/builtin.h"
 #include "engine/core/application.h"
 #include "engine/core/prefs.h"
@@ -69,7 +69,8 @@ void BM_BootToFirstView(benchmark::State& state) {
     engine::DocumentAssets::Publish("GameSettings", settings);
     state.ResumeTiming();
     auto begin = clock::now();
-    engine::SceneManager::LoadScene("Scenes/Boot", engine::SceneDocument{SceneJson()}, engine::LoadSceneMode::Single);
+    engine::SceneManager::LoadScene("Scenes/Boot", engine::SceneDocument{SceneJson()},
+                                    engine::LoadSceneMode::Single);
     auto last = begin;
     while (!UI_HealthyGameView::View) {
       auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFrame));
@@ -87,23 +88,11 @@ void BM_BootToFirstView(benchmark::State& state) {
 }
 BENCHMARK(BM_BootToFirstView)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
-
 void BM_Floor20FramesAndPost(benchmark::State& state) {
   const std::string body = Boot::SwitchBody("android", "", "9.9.9");
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::duration<double>(20 * kFrame));
-    CURL* c = curl_easy_init();
-    curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json;charset=utf-8");
-    std::string url = Url();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 5L);
-    if (curl_easy_perform(c) != CURLE_OK) state.SkipWithError("the POST failed");
-    curl_slist_free_all(h);
-    curl_easy_cleanup(c);
+    if (!bench::PostJson(Url(), body)) state.SkipWithError("the POST failed");
   }
 }
 BENCHMARK(BM_Floor20FramesAndPost)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

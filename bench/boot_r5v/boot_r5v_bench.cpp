@@ -4,8 +4,6 @@
 // the HTTP peer. Against the floor measured in the same run: as many empty
 // frames, the same POST made by libcurl directly, decoding and parsing the
 // same configuration text, and a fresh TSMain.Init on the same content.
-#include <curl/curl.h>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include "app/client/content.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/curl_post.h"
 #include "engine/assets/builtin.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -149,23 +148,6 @@ void BM_StartToFirstTick(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstTick)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
-
-bool Post(const std::string& body) {
-  CURL* c = curl_easy_init();
-  curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json;charset=utf-8");
-  std::string url = Url();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 5L);
-  bool ok = curl_easy_perform(c) == CURLE_OK;
-  curl_slist_free_all(h);
-  curl_easy_cleanup(c);
-  return ok;
-}
-
 std::string ConfigText() {
   std::ifstream in(fs::path(CLIENT_SOURCE_DIR) / "sample/Assets/Res/Config/Config_Unpacked.txt",
                    std::ios::binary);
@@ -188,7 +170,7 @@ void BM_Floor(benchmark::State& state) {
     auto t0 = Clock::now();
     for (int i = 0; i < frames; ++i) RunnerFrame();
     auto t1 = Clock::now();
-    if (!Post(body)) {
+    if (!bench::PostJson(Url(), body)) {
       state.SkipWithError("the POST failed");
       break;
     }
