@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -77,3 +82,25 @@ TEST_F(PrefsTest, MalformedEntriesAreSkipped) {
 }
 
 }  // namespace
+
+// Writers sharing the file (two clients on one data folder, or two threads)
+// each replace it whole: none fails, and what is left is one writer's data.
+TEST_F(PrefsTest, ConcurrentWritersEachReplaceTheFileWhole) {
+  const std::string path = (dir_ / "shared.json").string();
+  std::vector<std::string> contents;
+  for (char c : {'a', 'b', 'c', 'd'}) contents.push_back(std::string(64 * 1024, c));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (const auto& data : contents)
+    writers.emplace_back([&, data] {
+      for (int i = 0; i < 40; ++i)
+        if (!WriteFileAtomic(path, data)) ++failures;
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(std::find(contents.begin(), contents.end(), left), contents.end()) << left.size() << " bytes";
+  // No temporary is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
