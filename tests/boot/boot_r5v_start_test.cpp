@@ -34,6 +34,7 @@
 #include "src/shell/game_settings.h"
 #include "src/shell/updatable_mgr.h"
 #include "tests/engine/assets/content_fixture.h"
+#include "tests/support/packed_sample.h"
 #include "tests/support/step_until.h"
 #include "tests/support/world_fixture.h"
 
@@ -50,7 +51,7 @@ constexpr const char* kPreloadLine = "===== MapMgr.PreLoadAllCellRes =====";
 constexpr const char* kClosingLine = "===== Boot_R5V: the start is complete =====";
 constexpr const char* kTaskFailure = "unobserved task exception: ";
 
-fs::path SampleRes() { return fs::path(CLIENT_SOURCE_DIR) / "sample/Assets/Res"; }
+using test_support::SampleRes;
 
 // The sample's configuration text, decoded and cut at every '#'.
 std::vector<std::string> SampleSections() {
@@ -100,14 +101,13 @@ class BootR5VStartTest : public test_support::WorldFixture {
 
   // Packs the sample with `changes` and opens it as the default package.
   void Pack(const Changes& changes = {}) {
-    fs::copy(SampleRes(), dir_->src(), fs::copy_options::recursive);
+    test_support::CopySample(*dir_);
     for (const auto& [location, text] : changes) {
       if (text)
         dir_->Write(location, *text);
       else
         fs::remove(dir_->src() / location);
     }
-    dir_->Rules(content_test::ReadFile(fs::path(CLIENT_SOURCE_DIR) / "sample/content_rules.json"));
     ASSERT_EQ(dir_->Pack(), 0);
     content_test::OpenOffline(dir_->out());
   }

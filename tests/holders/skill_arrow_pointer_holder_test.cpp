@@ -105,6 +105,24 @@ class SkillArrowTest : public test_support::WorldFixture {
     content_test::OpenOffline(dir_.out());
   }
   virtual std::string SegmentTemplate() const { return R"({"objects": [{"name": "SkillSegment"}]})"; }
+  // After the first frame has made the segments and the head, moving the
+  // start allocates nothing and makes no object.
+  void ExpectOrdinaryFramesAllocateNothing() {
+    auto h = Create();
+    h->End = {0.5f, 1.5f, 0.25f};
+    h->Update();
+    const size_t live = GameObject::LiveCount();
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 10; ++i) {
+      h->Start.x += 0.01f;
+      h->Update();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(GameObject::LiveCount(), live);
+    h->Recycle(false);
+  }
   std::shared_ptr<SkillArrowPointerHolder> Create() {
     auto t = GOHolder::CreateHolder<SkillArrowPointerHolder>();
     while (!t.IsCompleted()) Application::Get().Step(1 / 60.f);
@@ -333,38 +351,8 @@ TEST_F(SkillArrowColourTest, SegmentsFadeInAndOutAlongTheArc) {
   h->Recycle(false);
 }
 
-TEST_F(SkillArrowColourTest, AnOrdinaryFrameAllocatesNothing) {
-  auto h = Create();
-  h->End = {0.5f, 1.5f, 0.25f};
-  h->Update();
-  const size_t live = GameObject::LiveCount();
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 0; i < 10; ++i) {
-    h->Start.x += 0.01f;
-    h->Update();
-  }
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
-  EXPECT_EQ(GameObject::LiveCount(), live);
-  h->Recycle(false);
-}
+TEST_F(SkillArrowColourTest, AnOrdinaryFrameAllocatesNothing) { ExpectOrdinaryFramesAllocateNothing(); }
 
-TEST_F(SkillArrowTest, AnOrdinaryFrameAllocatesNothing) {
-  auto h = Create();
-  h->End = {0.5f, 1.5f, 0.25f};
-  h->Update();  // makes the segments and the head
-  const size_t live = GameObject::LiveCount();
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 0; i < 10; ++i) {
-    h->Start.x += 0.01f;
-    h->Update();
-  }
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
-  EXPECT_EQ(GameObject::LiveCount(), live);
-  h->Recycle(false);
-}
+TEST_F(SkillArrowTest, AnOrdinaryFrameAllocatesNothing) { ExpectOrdinaryFramesAllocateNothing(); }
 
 }  // namespace

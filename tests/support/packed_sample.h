@@ -28,18 +28,25 @@ inline std::vector<std::string> SampleFoldersBut(const std::set<std::string>& le
   return out;
 }
 
+/// Copies `folders` of the sample (every one when empty) into `dir`'s sources, with the sample's packing
+/// rules.
+inline void CopySample(content_test::ContentDir& dir, const std::vector<std::string>& folders = {}) {
+  namespace fs = std::filesystem;
+  const fs::path res = SampleRes();
+  if (folders.empty()) fs::copy(res, dir.src(), fs::copy_options::recursive);
+  for (const auto& folder : folders) fs::copy(res / folder, dir.src() / folder, fs::copy_options::recursive);
+  dir.Rules(content_test::ReadFile(fs::path(CLIENT_SOURCE_DIR) / "sample/content_rules.json"));
+}
+
 /// Packs `folders` of the sample with its rules into a folder kept until exit, opens it, parses the tables.
 inline bool OpenPackedSample(const std::vector<std::string>& folders) {
-  namespace fs = std::filesystem;
   static std::unique_ptr<content_test::ContentDir> dir;
   dir = std::make_unique<content_test::ContentDir>();
-  const fs::path res = SampleRes();
-  for (const auto& folder : folders) fs::copy(res / folder, dir->src() / folder, fs::copy_options::recursive);
-  dir->Rules(content_test::ReadFile(fs::path(CLIENT_SOURCE_DIR) / "sample/content_rules.json"));
+  CopySample(*dir, folders);
   if (dir->Pack() != 0) return false;
   content_test::OpenOffline(dir->out());
   ConfigMgr::Parse_Unpacked(
-      ConfigUtility::DecodeBase64(content_test::ReadFile(res / "Config/Config_Unpacked.txt")));
+      ConfigUtility::DecodeBase64(content_test::ReadFile(SampleRes() / "Config/Config_Unpacked.txt")));
   return true;
 }
 

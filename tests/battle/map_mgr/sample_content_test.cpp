@@ -2,27 +2,21 @@
 // finds its texture and atlas sprite, and the sample map loads both ways.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "src/config/config_utility.h"
 #include "tests/battle/map_mgr/map_fixture.h"
+#include "tests/support/packed_sample.h"
 
 namespace map_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class SampleCellsTest : public MapFixture {
  protected:
   void SetUp() override {
     MapFixture::SetUp();
-    const fs::path res = fs::path(CLIENT_SOURCE_DIR) / "sample/Assets/Res";
-    for (const char* folder : {"Cell", "CellAtlas", "Map", "Scenes"})
-      fs::copy(res / folder, dir_.src() / folder, fs::copy_options::recursive);
-    dir_.Rules(content_test::ReadFile(fs::path(CLIENT_SOURCE_DIR) / "sample/content_rules.json"));
+    test_support::CopySample(dir_, {"Cell", "CellAtlas", "Map", "Scenes"});
     Open();
-    ConfigMgr::Parse_Unpacked(
-        ConfigUtility::DecodeBase64(content_test::ReadFile(res / "Config/Config_Unpacked.txt")));
+    ConfigMgr::Parse_Unpacked(ConfigUtility::DecodeBase64(
+        content_test::ReadFile(test_support::SampleRes() / "Config/Config_Unpacked.txt")));
   }
 };
 
